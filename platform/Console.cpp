@@ -1,0 +1,209 @@
+// The text console on standard input and output.  Standard input may be a
+// terminal (which echoes and edits what is typed) or a pipe; it is read with
+// read(2) into a buffer of our own so that end of input and the interrupt
+// key are seen exactly where they happen.
+#include "platform/Console.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/Keyboard.h"
+#include "platform/Process.h"
+
+namespace {
+
+constexpr int NumberTokenMax = 32;
+
+// What has been read from standard input and not yet used.
+uint8_t InputBuffer[4096];
+int InputStart = 0;
+int InputEnd = 0;
+bool InputEnded = false;
+
+// The next byte of standard input; false at end of input.
+bool NextInputByte(uint8_t& byte) {
+  if (InputStart == InputEnd) {
+    if (InputEnded) return false;
+    std::fflush(stdout);
+    ssize_t got;
+    do {
+      got = read(STDIN_FILENO, InputBuffer, sizeof InputBuffer);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      InputEnded = true;
+      return false;
+    }
+    InputStart = 0;
+    InputEnd = static_cast<int>(got);
+  }
+  byte = InputBuffer[InputStart++];
+  return true;
+}
+
+bool IsBlank(char c) { return c == ' '; }
+
+}  // namespace
+
+int Utf8Length(uint8_t lead) {
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  return 1;
+}
+
+void LineEdit(Line& line, const char* text, int length) {
+  const uint8_t first = static_cast<uint8_t>(text[0]);
+  if (first == KeyBackspace || first == 0x7F) {
+    if (line.Length == 0) return;
+    // Back over continuation bytes to the start of the last character.
+    int at = line.Length - 1;
+    while (at > 0 && (static_cast<uint8_t>(line.Text[at]) & 0xC0) == 0x80) --at;
+    line.Length = at;
+    line.Text[at] = '\0';
+    --line.Chars;
+    return;
+  }
+  if (first == KeyEscape) {
+    line.Length = 0;
+    line.Chars = 0;
+    line.Text[0] = '\0';
+    return;
+  }
+  if (first < 0x20) return;  // other control characters are not stored
+  if (line.Chars >= LineMaxChars || line.Length + length > LineMaxBytes) return;
+  std::memcpy(line.Text + line.Length, text, static_cast<size_t>(length));
+  line.Length += length;
+  line.Text[line.Length] = '\0';
+  ++line.Chars;
+}
+
+void WritePrompt(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+void ReadLine(Line& line) {
+  line = Line{};
+  // Keys typed into the window while the display was open come first.  The
+  // terminal never saw them, so they are echoed here.
+  Key key;
+  while (TakeQueuedKey(key)) {
+    if (key.Length == 0) continue;  // a two-code key has no place in a line
+    if (key.Code == KeyEnter) {
+      std::fputs("\n", stdout);
+      std::fflush(stdout);
+      return;
+    }
+    const int before = line.Chars;
+    LineEdit(line, key.Text, key.Length);
+    if (line.Chars > before) std::fwrite(key.Text, 1, key.Length, stdout);
+  }
+  std::fflush(stdout);
+  bool any = false;
+  for (;;) {
+    uint8_t byte;
+    if (!NextInputByte(byte)) {
+      if (any) return;  // a last line without its line break still counts
+      RunError(ErrorReadFailed, 0x0100);
+    }
+    any = true;
+    if (byte == '\n') return;
+    char text[4] = {static_cast<char>(byte)};
+    int length = Utf8Length(byte);
+    int have = 1;
+    // Gather the continuation bytes of a UTF-8 character.
+    while (have < length) {
+      if (InputStart == InputEnd && InputEnded) break;
+      uint8_t next;
+      if (InputStart < InputEnd && (InputBuffer[InputStart] & 0xC0) != 0x80) break;
+      if (!NextInputByte(next)) break;
+      if ((next & 0xC0) != 0x80) {  // not a continuation: give it back
+        --InputStart;
+        break;
+      }
+      text[have++] = static_cast<char>(next);
+    }
+    LineEdit(line, text, have);
+  }
+}
+
+bool ParseNumberToken(const char* token, int length, int32_t& value) {
+  int at = 0;
+  bool negative = false;
+  if (at < length && (token[at] == '+' || token[at] == '-')) {
+    negative = token[at] == '-';
+    ++at;
+  }
+  if (at < length && token[at] == '$') {
+    ++at;
+    if (at == length) return false;
+    uint64_t bits = 0;
+    for (; at < length; ++at) {
+      const char c = token[at];
+      int digit;
+      if (c >= '0' && c <= '9') digit = c - '0';
+      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+      else return false;
+      bits = bits * 16 + static_cast<uint64_t>(digit);
+      if (bits > 0xFFFFFFFFull) return false;
+    }
+    // Hexadecimal uses all 32 bits: $FFFFFFFF is -1.
+    uint32_t word = static_cast<uint32_t>(bits);
+    if (negative) word = 0u - word;
+    value = static_cast<int32_t>(word);
+    return true;
+  }
+  if (at == length) return false;
+  int64_t magnitude = 0;
+  for (; at < length; ++at) {
+    const char c = token[at];
+    if (c < '0' || c > '9') return false;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > 2147483648LL) return false;
+  }
+  const int64_t signedValue = negative ? -magnitude : magnitude;
+  if (signedValue > 2147483647LL || signedValue < -2147483648LL) return false;
+  value = static_cast<int32_t>(signedValue);
+  return true;
+}
+
+bool ParseNumberLine(const Line& line, int32_t& value, bool& blank) {
+  int at = 0;
+  while (at < line.Length && IsBlank(line.Text[at])) ++at;
+  blank = at == line.Length;
+  if (blank) return false;
+  int end = at;
+  int chars = 0;
+  while (end < line.Length && !IsBlank(line.Text[end]) && chars < NumberTokenMax) {
+    end += Utf8Length(static_cast<uint8_t>(line.Text[end]));
+    ++chars;
+  }
+  if (end > line.Length) end = line.Length;
+  return ParseNumberToken(line.Text + at, end - at, value);
+}
+
+bool TryReadNumber(int32_t& value) {
+  Line line;
+  for (;;) {
+    ReadLine(line);
+    bool blank;
+    if (ParseNumberLine(line, value, blank)) return true;
+    if (!blank) return false;
+  }
+}
+
+int32_t ReadNumber() {
+  int32_t value = 0;
+  if (!TryReadNumber(value)) RunError(ErrorInvalidNumber, 0x0106);
+  return value;
+}
+
+void RunError(int code, uint16_t site) {
+  std::fflush(stdout);
+  std::printf("Runtime error %03d at 0000:%04X.\n", code, site);
+  std::fflush(stdout);
+  EndProcess(code);
+}

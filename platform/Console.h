@@ -1,0 +1,56 @@
+// The text console: prompts, line input and number input on standard input
+// and output, and the run-time error report.
+#pragma once
+#include <cstdint>
+
+constexpr int LineMaxChars = 126;
+constexpr int LineMaxBytes = LineMaxChars * 4;
+
+// One line of text as edited: at most LineMaxChars characters, UTF-8.
+struct Line {
+  char Text[LineMaxBytes + 1] = {};
+  int Length = 0;  // bytes used in Text
+  int Chars = 0;   // characters in Text
+};
+
+// The text at the cursor, no line break; flushed at once.
+void WritePrompt(const char* text);
+// Reads one line: first from keys queued while the display was open, then
+// from standard input.  End of input before any character ends the process
+// with run-time error 100.
+void ReadLine(Line& line);
+// Reads one number (see ParseNumberToken).  No valid number: run-time error 106.
+int32_t ReadNumber();
+// As ReadNumber, but a reply that is no number returns false instead of
+// ending the run, so the caller can ask again.  End of input still ends it.
+bool TryReadNumber(int32_t& value);
+
+// Line editing, one character at a time (`length` bytes of UTF-8): Backspace
+// (08 or 7F) removes the last character, Esc the whole line, other control
+// characters are dropped, printable characters beyond the 126th are dropped.
+void LineEdit(Line& line, const char* text, int length);
+// Bytes in the UTF-8 character whose first byte is `lead` (1 for a stray byte).
+int Utf8Length(uint8_t lead);
+
+// The number syntax: optional "+" or "-", then decimal digits that fit 32 bits
+// signed, or "$" and hexadecimal digits that fit 32 bits.  The whole token
+// must match.
+bool ParseNumberToken(const char* token, int length, int32_t& value);
+// Finds the number on a line: blanks skipped, one token of up to 32 non-blank
+// characters, the rest ignored.  Returns false with `blank` set when the line
+// holds only blanks, false with `blank` clear when the token is no number.
+bool ParseNumberLine(const Line& line, int32_t& value, bool& blank);
+
+// Run-time error codes.
+constexpr int ErrorPathNotFound = 3;
+constexpr int ErrorAccessDenied = 5;
+constexpr int ErrorReadFailed = 100;
+constexpr int ErrorDiskFull = 101;
+constexpr int ErrorInvalidNumber = 106;
+constexpr int ErrorWriteProtected = 150;
+constexpr int ErrorDeviceFault = 162;
+
+// "Runtime error NNN at XXXX:XXXX." and a line break on standard output, then
+// the end of the process with `code` as exit status.  `site` names the place
+// that failed; it is shown as the location.
+[[noreturn]] void RunError(int code, uint16_t site);

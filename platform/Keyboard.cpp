@@ -1,0 +1,100 @@
+// The keyboard queue, filled by the host, emptied by KeyWaiting/TakeKey and
+// by the console's line input.
+#include "platform/Keyboard.h"
+
+#include <cstring>
+
+#include "platform/Host.h"
+
+namespace {
+
+constexpr int QueueSize = 256;
+Key Queue[QueueSize];
+int Head = 0;   // next key to take
+int Count = 0;  // keys waiting
+
+struct NamedKey {
+  const char* Name;
+  uint8_t Code;  // the first code, 0 for a two-code key
+  uint8_t Scan;  // the scan code of a two-code key
+};
+
+// PC scan codes of the two-code keys.
+constexpr NamedKey Names[] = {
+    {"Enter", KeyEnter, 0}, {"Esc", KeyEscape, 0}, {"Backspace", KeyBackspace, 0},
+    {"Tab", KeyTab, 0},     {"Space", ' ', 0},
+    {"F1", 0, 0x3B},        {"F2", 0, 0x3C},       {"F3", 0, 0x3D},  {"F4", 0, 0x3E},
+    {"F5", 0, 0x3F},        {"F6", 0, 0x40},       {"F7", 0, 0x41},  {"F8", 0, 0x42},
+    {"F9", 0, 0x43},        {"F10", 0, 0x44},      {"F11", 0, 0x85}, {"F12", 0, 0x86},
+    {"Left", 0, 0x4B},      {"Right", 0, 0x4D},    {"Up", 0, 0x48},  {"Down", 0, 0x50},
+    {"Home", 0, 0x47},      {"End", 0, 0x4F},      {"PgUp", 0, 0x49}, {"PgDn", 0, 0x51},
+    {"Ins", 0, 0x52},       {"Del", 0, 0x53},
+};
+
+}  // namespace
+
+Key CharacterKey(const char* text, int length) {
+  Key key;
+  if (length < 1) length = 1;
+  if (length > 4) length = 4;
+  std::memcpy(key.Text, text, static_cast<size_t>(length));
+  key.Length = static_cast<uint8_t>(length);
+  key.Code = static_cast<uint8_t>(text[0]);
+  return key;
+}
+
+Key ControlKey(uint8_t code) {
+  const char c = static_cast<char>(code);
+  return CharacterKey(&c, 1);
+}
+
+Key TwoCodeKey(uint8_t scan) {
+  Key key;
+  key.Scan = scan;
+  return key;
+}
+
+bool KeyByName(const char* name, Key& key) {
+  const size_t length = std::strlen(name);
+  if (length == 1 && static_cast<uint8_t>(name[0]) > ' ' && static_cast<uint8_t>(name[0]) < 0x7F) {
+    key = CharacterKey(name, 1);
+    return true;
+  }
+  for (const NamedKey& named : Names) {
+    if (std::strcmp(named.Name, name) != 0) continue;
+    key = named.Code ? ControlKey(named.Code) : TwoCodeKey(named.Scan);
+    return true;
+  }
+  return false;
+}
+
+void PostKey(const Key& key) {
+  if (Count == QueueSize) return;  // a full buffer drops the key, as a PC's does
+  Queue[(Head + Count) % QueueSize] = key;
+  ++Count;
+}
+
+bool KeyWaiting() {
+  HostPump(InputRead::Keyboard);
+  return Count > 0;
+}
+
+char TakeKey() {
+  while (Count == 0) HostPump(InputRead::Keyboard);
+  Key key;
+  TakeQueuedKey(key);
+  return static_cast<char>(key.Code);
+}
+
+bool TakeQueuedKey(Key& key) {
+  if (Count == 0) return false;
+  key = Queue[Head];
+  Head = (Head + 1) % QueueSize;
+  --Count;
+  return true;
+}
+
+void ClearKeyboard() {
+  Head = 0;
+  Count = 0;
+}

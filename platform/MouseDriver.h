@@ -1,0 +1,58 @@
+// The mouse driver: the requests of the standard mouse interface (function
+// number in AX), emulated over the host's raw pointer and buttons.  One driver
+// state for every host; host input only updates pending input, which each
+// request folds in at one point.
+#pragma once
+#include <cstdint>
+
+// The register block of one request, as the interrupt call takes and returns it.
+struct MouseRegisters {
+  uint16_t AX = 0, BX = 0, CX = 0, DX = 0;
+  uint16_t SI = 0, DI = 0, BP = 0, DS = 0, ES = 0;
+  uint16_t Flags = 0;
+};
+
+// One request: reads the registers, answers in them.  Functions 0, 1, 2, 3,
+// 5, 7 and 8; any other leaves the registers as they are.
+void MouseInterrupt(MouseRegisters& regs);
+
+constexpr uint8_t ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 4;
+
+// The driver's state, every field with its meaning to the driver.
+struct MouseDriverState {
+  int16_t X = DefaultX;        // pointer position reported by function 3, always inside the range
+  int16_t Y = DefaultY;
+  int16_t MinX = 0;            // range of x set by function 7
+  int16_t MaxX = 639;
+  int16_t MinY = 0;            // range of y set by function 8
+  int16_t MaxY = 479;
+  int16_t ShowCounter = -1;    // the cursor shows only at 0; function 1 raises it (never above 0), function 2 lowers it
+  uint8_t Buttons = 0;         // buttons down: bit 0 left, bit 1 right, bit 2 middle
+  uint16_t Presses[3] = {};    // presses of each button since the last function 5 for it
+  int16_t PressX[3] = {};      // position of each button's last press (function 5 gives it in CX, DX)
+  int16_t PressY[3] = {};
+
+  static constexpr int16_t DefaultX = 320;  // reset centres the pointer
+  static constexpr int16_t DefaultY = 240;
+};
+
+// What the host has handed over and the driver has not folded in yet.
+struct MousePendingInput {
+  bool Moved = false;          // a new raw position is waiting
+  int16_t RawX = 0;            // raw pointer in display pixels, before the range confines it
+  int16_t RawY = 0;
+  uint8_t States[32] = {};     // button states in order of arrival, one folded in per request
+  int Count = 0;
+  uint8_t LastPosted = 0;      // the newest button state handed over
+};
+
+// Host side: the raw pointer in display pixels, and the buttons now down
+// (bit 0 left, bit 1 right, bit 2 middle; further buttons are ignored).
+void PostPointer(int x, int y);
+void PostButtons(uint8_t buttons);
+// True while button changes wait to be folded in: a host must not sleep then.
+bool MouseInputPending();
+
+const MouseDriverState& MouseDriver();
+// Back to the state of a machine just started (tests).
+void ResetMouseDriverForTests();

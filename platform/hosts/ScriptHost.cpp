@@ -1,0 +1,206 @@
+// The scripted host: no window; pointer, buttons and keys come from a text
+// file of events, played out at the pace at which the program looks.
+//
+// Pacing: the first event is applied at the first request that reads input.
+// An event is reported by the first request from then on that reads what it
+// changed (a key: KeyWaiting or TakeKey; a move: mouse function 3; a button
+// change: function 3 or 5).  The next event is applied at the second reading
+// request after the one that reported the event before it, as a person acts
+// a moment after the program has reacted.  So the same script always gives
+// the same run.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/Display.h"
+#include "platform/Host.h"
+#include "platform/MouseDriver.h"
+#include "platform/Palette.h"
+#include "platform/Png.h"
+#include "platform/Process.h"
+#include "platform/Script.h"
+#include "platform/hosts/ScriptHost.h"
+
+namespace {
+
+// Reads in a row without the script moving on, after which the program is
+// taken to wait for input that will never come.
+constexpr long StallLimit = 1000000;
+
+std::vector<ScriptEvent> Events;
+size_t Next = 0;            // the event to apply or to see reported
+bool Applied = false;       // Events[Next] is applied and waits to be reported
+unsigned long Requests = 0;  // reading requests so far
+unsigned long ApplyAt = 1;  // the request at which Events[Next] is applied
+long Stalled = 0;           // reading requests since the script last moved on
+uint8_t Buttons = 0;        // buttons the script holds down
+std::string ScreenshotPath;
+bool ShotTaken = false;
+bool LogTitles = false;
+
+[[noreturn]] void Usage(const char* problem) {
+  std::fprintf(stderr, "velmora-trackedit-scripted: %s\n", problem);
+  std::fprintf(stderr, "usage: velmora-trackedit-scripted EVENTS [--screenshot FILE.png] [--log-titles]\n");
+  std::fflush(stderr);
+  _Exit(2);
+}
+
+// Parses the whole script; false with the number of the first bad line.
+bool ParseScript(const std::string& text, int& badLine) {
+  Events.clear();
+  int lineNumber = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    ++lineNumber;
+    ScriptEvent parsed[3];
+    const int n = ParseScriptLine(text.data() + start, static_cast<int>(end - start), parsed);
+    if (n < 0) {
+      badLine = lineNumber;
+      return false;
+    }
+    for (int i = 0; i < n; ++i) {
+      parsed[i].Line = lineNumber;
+      Events.push_back(parsed[i]);
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+void LoadScript(const char* path) {
+  FILE* file = std::fopen(path, "rb");
+  if (!file) {
+    std::fprintf(stderr, "velmora-trackedit-scripted: cannot read %s: %s\n", path, std::strerror(errno));
+    _Exit(2);
+  }
+  std::string text;
+  char chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  const bool failed = std::ferror(file);
+  std::fclose(file);
+  if (failed) {
+    std::fprintf(stderr, "velmora-trackedit-scripted: cannot read %s\n", path);
+    _Exit(2);
+  }
+  int badLine = 0;
+  if (!ParseScript(text, badLine)) {
+    std::fprintf(stderr, "velmora-trackedit-scripted: %s:%d: malformed event\n", path, badLine);
+    _Exit(2);
+  }
+}
+
+void TakeScreenshot() {
+  if (ScreenshotPath.empty() || ShotTaken) return;
+  ShotTaken = true;
+  WritePalettePng(ScreenshotPath.c_str(), DisplayPixels(), DisplayWidth, DisplayHeight, Palette16, 16);
+}
+
+void Apply(const ScriptEvent& event) {
+  switch (event.Kind) {
+    case ScriptEventKind::Move:
+      PostPointer(event.X, event.Y);
+      break;
+    case ScriptEventKind::Down:
+      Buttons = static_cast<uint8_t>(Buttons | event.Button);
+      PostButtons(Buttons);
+      break;
+    case ScriptEventKind::Up:
+      Buttons = static_cast<uint8_t>(Buttons & ~event.Button);
+      PostButtons(Buttons);
+      break;
+    case ScriptEventKind::Press:
+      PostKey(event.Pressed);
+      break;
+    case ScriptEventKind::Break:
+      BreakProcess();
+    case ScriptEventKind::Close:
+      CloseProcess();
+  }
+}
+
+bool Reports(const ScriptEvent& event, InputRead kind) {
+  switch (event.Kind) {
+    case ScriptEventKind::Move:
+      return kind == InputRead::Pointer;
+    case ScriptEventKind::Down:
+    case ScriptEventKind::Up:
+      return kind == InputRead::Pointer || kind == InputRead::Presses;
+    case ScriptEventKind::Press:
+      return kind == InputRead::Keyboard;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+void HostStart(int argc, char** argv) {
+  const char* script = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--screenshot") == 0) {
+      if (i + 1 >= argc) Usage("--screenshot needs a file name");
+      ScreenshotPath = argv[++i];
+    } else if (std::strcmp(argv[i], "--log-titles") == 0) {
+      LogTitles = true;
+    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      Usage("unknown option");
+    } else if (!script) {
+      script = argv[i];
+    } else {
+      Usage("one events file only");
+    }
+  }
+  if (!script) Usage("no events file");
+  LoadScript(script);
+}
+
+bool ScriptHostLoad(const char* text) {
+  int badLine = 0;
+  const bool ok = ParseScript(text, badLine);
+  Next = 0;
+  Applied = false;
+  Requests = 0;
+  ApplyAt = 1;
+  Stalled = 0;
+  Buttons = 0;
+  return ok;
+}
+
+bool HostOpenDisplay() { return true; }
+
+void HostCloseDisplay() { TakeScreenshot(); }
+
+void HostTitle(const char* text) {
+  if (LogTitles) std::fprintf(stderr, "title: %s\n", text);
+}
+
+void HostPump(InputRead kind) {
+  ++Requests;
+  if (!Applied && Next < Events.size() && Requests >= ApplyAt) {
+    Apply(Events[Next]);
+    Applied = true;
+  }
+  if (Applied && Reports(Events[Next], kind)) {
+    Applied = false;
+    ++Next;
+    ApplyAt = Requests + 2;
+    Stalled = 0;
+    return;
+  }
+  if (++Stalled < StallLimit) return;
+  if (Next < Events.size()) {
+    std::fprintf(stderr, "input script stalled: the event of line %d is never read\n", Events[Next].Line);
+  } else {
+    std::fputs("input script ended\n", stderr);
+  }
+  CloseProcess();
+}
+
+void HostEnd(int) {
+  if (DisplayIsOpen()) TakeScreenshot();
+}

@@ -1,0 +1,125 @@
+// The number syntax and the line editing of the console.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/Console.h"
+
+namespace {
+
+Line Typed(const std::string& bytes) {
+  Line line;
+  for (size_t at = 0; at < bytes.size();) {
+    const int length = Utf8Length(static_cast<uint8_t>(bytes[at]));
+    LineEdit(line, bytes.data() + at, length);
+    at += static_cast<size_t>(length);
+  }
+  return line;
+}
+
+struct NumberCase {
+  const char* Typed;
+  bool Valid;
+  int32_t Value;
+};
+
+TEST(ReadNumberSyntax, AcceptsSignedDecimalAndHexadecimalTokensOnly) {
+  const NumberCase cases[] = {
+      {"15", true, 15},
+      {"+15", true, 15},
+      {"-20", true, -20},
+      {"  42", true, 42},
+      {"1 2", true, 1},             // one token, the rest of the line discarded
+      {"-$10", true, -16},
+      {"$0F", true, 15},
+      {"$29", true, 41},
+      {"$ff", true, 255},
+      {"$FFFFFFFF", true, -1},      // hexadecimal uses all 32 bits
+      {"$80000000", true, INT32_MIN},
+      {"2147483647", true, INT32_MAX},
+      {"-2147483648", true, INT32_MIN},
+      {"00000000000000000000000000000015", true, 15},
+      {"2147483648", false, 0},     // decimal must fit 32 bits signed
+      {"-2147483649", false, 0},
+      {"$100000000", false, 0},
+      {"+", false, 0},
+      {"-", false, 0},
+      {"$", false, 0},
+      {"+$", false, 0},
+      {"12x", false, 0},
+      {"abc", false, 0},
+      {"1.5", false, 0},
+      {"$1G", false, 0},
+      {"--1", false, 0},
+      {"1-", false, 0},
+  };
+  for (const NumberCase& c : cases) {
+    Line line = Typed(c.Typed);
+    int32_t value = 0;
+    bool blank = true;
+    const bool valid = ParseNumberLine(line, value, blank);
+    EXPECT_EQ(valid, c.Valid) << c.Typed;
+    EXPECT_FALSE(blank) << c.Typed;
+    if (c.Valid && valid) EXPECT_EQ(value, c.Value) << c.Typed;
+  }
+}
+
+TEST(ReadNumberSyntax, TokenIsCutAt32Characters) {
+  // 32 digits of a valid number, then more: the token ends at 32 characters.
+  Line line = Typed("0000000000000000000000000000001599");
+  int32_t value = 0;
+  bool blank = false;
+  ASSERT_TRUE(ParseNumberLine(line, value, blank));
+  EXPECT_EQ(value, 15);
+}
+
+TEST(ReadNumberSyntax, BlankLineIsNotANumberButWaitsForTheNext) {
+  for (const char* typed : {"", "   "}) {
+    Line line = Typed(typed);
+    int32_t value = 7;
+    bool blank = false;
+    EXPECT_FALSE(ParseNumberLine(line, value, blank));
+    EXPECT_TRUE(blank);
+  }
+}
+
+struct LineCase {
+  std::string Typed;
+  std::string Kept;
+};
+
+TEST(ReadLineEditing, BackspaceEscapeAndControlCharacters) {
+  const LineCase cases[] = {
+      {"OVAL", "OVAL"},
+      {"OVAX\bL", "OVAL"},                 // Backspace removes the character before it
+      {"OVAX\x7FL", "OVAL"},               // so does DEL, as terminals send it
+      {"\b\bAB", "AB"},                     // nothing to remove
+      {"junk\x1BOVAL", "OVAL"},            // Esc drops what stands before it
+      {"O\tV\rA\x01L", "OVAL"},            // control characters are not stored
+      {"my track", "my track"},            // blanks stay
+      {"caf\xC3\xA9\b!", "caf!"},          // Backspace removes a whole UTF-8 character
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+  };
+  for (const LineCase& c : cases) {
+    Line line = Typed(c.Typed);
+    EXPECT_EQ(std::string(line.Text, line.Length), c.Kept) << c.Typed;
+  }
+}
+
+TEST(ReadLineEditing, KeepsAt126CharactersCountingCharactersNotBytes) {
+  Line ascii = Typed(std::string(130, 'a'));
+  EXPECT_EQ(ascii.Chars, 126);
+  EXPECT_EQ(ascii.Length, 126);
+  std::string accents;
+  for (int i = 0; i < 130; ++i) accents += "\xC3\xA9";
+  Line wide = Typed(accents);
+  EXPECT_EQ(wide.Chars, 126);
+  EXPECT_EQ(wide.Length, 252);
+  // After the limit a Backspace still works, and one more character fits.
+  Line edited = Typed(std::string(130, 'a') + "\bz");
+  EXPECT_EQ(edited.Chars, 126);
+  EXPECT_EQ(edited.Text[125], 'z');
+}
+
+}  // namespace
