@@ -1,0 +1,9 @@
+// The calculator's character set: one character typed in UTF-8 as the TI-92
+// stores it, converted by libticonv.
+#pragma once
+#include <cstdint>
+
+// The TI-92 byte for the UTF-8 character of `length` bytes at `text`.  Plain
+// ASCII stays as it is; a character the calculator cannot show, a control
+// character and a malformed UTF-8 sequence all become '?'.  Never 00.
+uint8_t Ti92Character(const char* text, int length);

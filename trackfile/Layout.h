@@ -1,0 +1,89 @@
+// The track file's bytes: a TI-92 single-variable file holding one string
+// variable.  The track (a block of fields and the run-length encoded area)
+// lies in the variable's data in front of the string's opening zero; the
+// visible string is the comment.  Every byte the writer produces is named
+// here, each field on its own line with its offset.
+#pragma once
+#include <cstdint>
+
+// Where bytes go: the track file, or a buffer in tests.  `Write` takes
+// `count` bytes at once.
+struct ByteSink {
+  void (*Write)(void* context, const uint8_t* bytes, int count) = nullptr;
+  void* Context = nullptr;
+};
+
+void PutByte(ByteSink& sink, uint8_t byte);
+void PutBytes(ByteSink& sink, const uint8_t* bytes, int count);
+void PutBE16(ByteSink& sink, uint16_t value);  // high byte first
+void PutLE16(ByteSink& sink, uint16_t value);  // low byte first
+void PutLE32(ByteSink& sink, uint32_t value);  // least significant first
+
+// Offsets from the start of the file.
+constexpr uint32_t OffsetSignature = 0;        // "**TI92**"
+constexpr uint32_t OffsetFolderName = 10;      // "main"
+constexpr uint32_t OffsetHeaderComment = 18;   // 40 bytes, the same in every file
+constexpr uint32_t OffsetVariableName = 64;    // the name field
+constexpr uint32_t OffsetVariableType = 72;
+constexpr uint32_t OffsetFileSize = 76;        // LE32
+constexpr uint32_t OffsetDataLength = 86;      // BE16
+constexpr uint32_t OffsetTrackInfo = 88;       // the TrackInfoBlock
+constexpr uint32_t OffsetLaps = 106;
+constexpr uint32_t OffsetArea = 146;           // the encoded area
+
+constexpr int HeaderBytes = 86;
+constexpr int TrackInfoBytes = 58;
+constexpr int NameFieldBytes = 8;
+constexpr int CommentMaxChars = 126;
+constexpr uint8_t VariableTypeString = 0x0C;
+constexpr uint8_t StringTypeTag = 0x2D;
+
+// The data length and the checksum are 16 bits: the bytes from offset 88 to
+// the type tag can be at most this many.
+constexpr uint32_t DataLengthMax = 65535;
+// Bytes from offset 88 to the type tag, and of the whole file, for an encoded
+// area of n bytes and a comment of c characters.
+constexpr uint32_t DataLengthFor(uint32_t n, uint32_t c) { return 61 + n + c; }
+constexpr uint32_t FileSizeFor(uint32_t n, uint32_t c) { return 151 + n + c; }
+
+// The TrackInfoBlock's variable fields, each as stored: numbers are kept to
+// their low 16 bits.
+struct TrackInfoFields {
+  uint16_t WidthBytes = 0;
+  uint16_t HeightPixels = 0;
+  uint16_t Laps = 0;
+  uint16_t StartX64 = 0;      // start x * 64
+  uint16_t StartY64 = 0;      // start y * 64
+  uint16_t Angle = 0;         // degrees
+  uint16_t Markers[16] = {};  // segments 1 to 4, each x1, y1, x2, y2
+};
+
+// The name field: the first 8 characters of a UTF-8 name in the TI-92
+// character set, then 00 bytes up to 8 bytes.
+void NameField(const char* name, int length, uint8_t field[NameFieldBytes]);
+// A comment line of UTF-8 as the TI-92 stores it: one byte for each of its
+// first 126 characters, never 00.  Returns the number of bytes in `out`.
+int CommentBytes(const char* text, int length, uint8_t out[CommentMaxChars]);
+
+// The 86-byte container header, offsets 0 to 85.
+void WriteHeader(ByteSink& sink, const uint8_t name[NameFieldBytes], uint32_t fileSize);
+// Offsets 86 to 105: the data length (0 until patched), then the
+// TrackInfoBlock up to the second preset name.
+void WriteInfoUpToLaps(ByteSink& sink, uint16_t dataLength, const TrackInfoFields& info);
+void WriteLaps(ByteSink& sink, uint16_t laps);                        // 106
+void WriteStart(ByteSink& sink, uint16_t x64, uint16_t y64);          // 108, 110
+void WriteAngle(ByteSink& sink, uint16_t angle);                      // 112
+void WriteMarkers(ByteSink& sink, const uint16_t markers[16]);        // 114 to 145
+// Behind the area: the string's opening zero, the comment, its closing zero
+// and the type tag.
+void WriteStringPart(ByteSink& sink, const uint8_t* comment, int count);
+
+// Checksum: the sum modulo 65536 of every byte from offset 86 to the type tag.
+uint16_t ChecksumAdd(uint16_t sum, uint8_t byte);
+uint16_t Checksum(const uint8_t* bytes, uint32_t count);
+
+// A whole file in one go, in file order (for tests and tools; the writer
+// produces the same bytes in two passes).
+void WriteTrackFileImage(ByteSink& sink, const uint8_t name[NameFieldBytes],
+                         const TrackInfoFields& info, const uint8_t* area, uint32_t n,
+                         const uint8_t* comment, int c);
