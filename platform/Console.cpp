@@ -84,23 +84,29 @@ void WritePrompt(const char* text) {
   std::fflush(stdout);
 }
 
-void ReadLine(Line& line) {
-  line = Line{};
-  // Keys typed into the window while the display was open come first.  The
-  // terminal never saw them, so they are echoed here.
+bool TakeQueuedLine(Line& line) {
+  // The terminal never saw these keys, so they are echoed here.
   Key key;
-  while (TakeQueuedKey(key)) {
+  bool ended = false;
+  while (!ended && TakeQueuedKey(key)) {
     if (key.Length == 0) continue;  // a two-code key has no place in a line
     if (key.Code == KeyEnter) {
       std::fputs("\n", stdout);
-      std::fflush(stdout);
-      return;
+      ended = true;
+      break;
     }
     const int before = line.Chars;
     LineEdit(line, key.Text, key.Length);
     if (line.Chars > before) std::fwrite(key.Text, 1, key.Length, stdout);
   }
   std::fflush(stdout);
+  return ended;
+}
+
+void ReadLine(Line& line) {
+  line = Line{};
+  // Keys typed into the window while the display was open come first.
+  if (TakeQueuedLine(line)) return;
   bool any = false;
   for (;;) {
     uint8_t byte;

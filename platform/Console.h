@@ -25,6 +25,10 @@ int32_t ReadNumber();
 // ending the run, so the caller can ask again.  End of input still ends it.
 bool TryReadNumber(int32_t& value);
 
+// Edits into `line` the keys queued while the display was open, echoing
+// them; true when an Enter among them ended the line.
+bool TakeQueuedLine(Line& line);
+
 // Line editing, one character at a time (`length` bytes of UTF-8): Backspace
 // (08 or 7F) removes the last character, Esc the whole line, other control
 // characters are dropped, printable characters beyond the 126th are dropped.

@@ -61,7 +61,9 @@ TEST(ReadNumberSyntax, AcceptsSignedDecimalAndHexadecimalTokensOnly) {
     const bool valid = ParseNumberLine(line, value, blank);
     EXPECT_EQ(valid, c.Valid) << c.Typed;
     EXPECT_FALSE(blank) << c.Typed;
-    if (c.Valid && valid) EXPECT_EQ(value, c.Value) << c.Typed;
+    if (c.Valid && valid) {
+      EXPECT_EQ(value, c.Value) << c.Typed;
+    }
   }
 }
 

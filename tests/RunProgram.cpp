@@ -71,7 +71,8 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
   close(err[1]);
   size_t written = 0;
   bool inOpen = true;
-  if (options.Stdin.empty()) {
+  bool stdinDone = options.Stdin.empty();
+  if (stdinDone && !options.KeepStdinOpen) {
     close(in[1]);
     inOpen = false;
   }
@@ -86,7 +87,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
     int outIndex = -1, errIndex = -1, inIndex = -1;
     if (outOpen) { fds[n] = {out[0], POLLIN, 0}; outIndex = n++; }
     if (errOpen) { fds[n] = {err[0], POLLIN, 0}; errIndex = n++; }
-    if (inOpen) { fds[n] = {in[1], POLLOUT, 0}; inIndex = n++; }
+    if (inOpen && !stdinDone) { fds[n] = {in[1], POLLOUT, 0}; inIndex = n++; }
     poll(fds, static_cast<nfds_t>(n), 20);
     char buf[65536];
     if (outIndex >= 0 && fds[outIndex].revents) {
@@ -104,8 +105,11 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
       if (put > 0) written += static_cast<size_t>(put);
       if (put < 0 && errno != EAGAIN) written = options.Stdin.size();
       if (written == options.Stdin.size()) {
-        close(in[1]);
-        inOpen = false;
+        stdinDone = true;
+        if (!options.KeepStdinOpen) {
+          close(in[1]);
+          inOpen = false;
+        }
       }
     }
     const long elapsed = NowMs() - start;

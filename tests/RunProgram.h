@@ -13,6 +13,7 @@ struct RunResult {
 
 struct RunOptions {
   std::string Stdin;                    // fed to standard input, then closed
+  bool KeepStdinOpen = false;           // leave standard input open after Stdin (a user still to type)
   std::string WorkDir;                  // empty: a fresh temporary folder (see FreshDir)
   std::vector<std::string> Env;         // NAME=value added to the environment
   std::vector<std::string> Unset;       // names removed from the environment

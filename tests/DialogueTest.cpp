@@ -1,0 +1,184 @@
+// Full runs of the scripted editor for the opening dialogue: the exact bytes
+// of its prompts and re-asks, and how a bad answer or the end of input ends it.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "tests/PngRead.h"
+#include "tests/RunProgram.h"
+
+namespace {
+
+const std::string NamePrompt = "Name of track (8 char max) : ";
+const std::string WidthPrompt = "Width in words (15-40) :";
+const std::string HeightPrompt = "heigth in pixels (118-480) :";
+
+// The answers after the opening ones, for whatever the closing questions are.
+const std::string ClosingAnswers = "3\n90\nhi\n";
+// A key ends the drawing; the clicks serve the marker and start phases.
+const std::string EndDrawing =
+    "key Enter\n"
+    "click 10 10\nclick 20 20\nclick 30 30\nclick 40 40\n"
+    "click 50 50\nclick 60 60\nclick 70 70\nclick 80 80\n"
+    "click 100 50\n";
+
+std::string Repeat(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+bool EndsWithRunError(const std::string& out, int code) {
+  char pattern[64];
+  std::snprintf(pattern, sizeof pattern, "Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\\.\n$", code);
+  return std::regex_search(out, std::regex(pattern));
+}
+
+// Files the run left in its folder, apart from the script.
+std::vector<std::string> LeftBehind(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const std::string& name : ListDir(dir))
+    if (name != "events.txt") names.push_back(name);
+  return names;
+}
+
+TEST(OpeningDialogue, OutOfRangeSizesAskAgainWithTheSamePrompt) {
+  const std::string dir = FreshDir();
+  // Width: 14, 41, -20, 100000 and $29 (41) are refused, $0F (15) is taken;
+  // height: 117 and 481 refused, 118 taken.
+  const RunResult run = RunScripted(dir, EndDrawing, "OVAL\n14\n41\n-20\n100000\n$29\n$0F\n117\n481\n118\n" + ClosingAnswers);
+  EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+  EXPECT_EQ(run.Out.substr(0, NamePrompt.size() + 6 * WidthPrompt.size() + 3 * HeightPrompt.size()),
+            NamePrompt + Repeat(WidthPrompt, 6) + Repeat(HeightPrompt, 3));
+}
+
+TEST(OpeningDialogue, LimitsOfTheRangesAreTaken) {
+  for (const char* sizes : {"15\n118\n", "40\n480\n"}) {
+    const std::string dir = FreshDir();
+    const RunResult run = RunScripted(dir, EndDrawing, std::string("T\n") + sizes + ClosingAnswers);
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    EXPECT_EQ(run.Out.substr(0, NamePrompt.size() + WidthPrompt.size() + HeightPrompt.size()),
+              NamePrompt + WidthPrompt + HeightPrompt);
+  }
+}
+
+TEST(OpeningDialogue, EmptyLinesAtANumberQuestionWaitWithoutAskingAgain) {
+  const std::string dir = FreshDir();
+  const RunResult run = RunScripted(dir, EndDrawing, "OVAL\n\n   \n15\n\n118\n" + ClosingAnswers);
+  EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+  EXPECT_EQ(run.Out.substr(0, NamePrompt.size() + WidthPrompt.size() + HeightPrompt.size() + 1),
+            NamePrompt + WidthPrompt + HeightPrompt + run.Out[NamePrompt.size() + WidthPrompt.size() + HeightPrompt.size()]);
+  EXPECT_EQ(run.Out.find(WidthPrompt + WidthPrompt), std::string::npos);
+  EXPECT_EQ(run.Out.find(HeightPrompt + HeightPrompt), std::string::npos);
+}
+
+TEST(OpeningDialogue, ANonNumberEndsTheRunWithError106BeforeTheDisplayOpens) {
+  struct Case { std::string Input; std::string Out; };
+  const Case cases[] = {
+      {"OVAL\nabc\n", NamePrompt + WidthPrompt},
+      {"OVAL\n12x\n", NamePrompt + WidthPrompt},
+      {"OVAL\n2147483648\n", NamePrompt + WidthPrompt},
+      {"OVAL\n+\n", NamePrompt + WidthPrompt},
+      {"OVAL\n15\n$\n", NamePrompt + WidthPrompt + HeightPrompt},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = FreshDir();
+    const RunResult run = RunScripted(dir, EndDrawing, c.Input, {"--screenshot", dir + "/shot.png"});
+    EXPECT_EQ(run.Status, 106) << c.Input;
+    EXPECT_EQ(run.Out.substr(0, c.Out.size()), c.Out) << c.Input;
+    EXPECT_TRUE(EndsWithRunError(run.Out, 106)) << run.Out;
+    EXPECT_EQ(run.Out.size(), c.Out.size() + std::string("Runtime error 106 at 0000:0000.\n").size());
+    EXPECT_TRUE(LeftBehind(dir).empty()) << "the display never opened, nothing was written";
+  }
+}
+
+TEST(OpeningDialogue, EndOfInputAtAnyOpeningQuestionIsAFailedRead) {
+  for (const char* input : {"", "OVAL\n", "OVAL\n\n\n", "OVAL\n15\n"}) {
+    const std::string dir = FreshDir();
+    const RunResult run = RunScripted(dir, EndDrawing, input);
+    EXPECT_EQ(run.Status, 100) << input;
+    EXPECT_TRUE(EndsWithRunError(run.Out, 100)) << run.Out;
+    EXPECT_TRUE(LeftBehind(dir).empty());
+  }
+}
+
+TEST(OpeningDialogue, LongNameIsCutToEightCharactersWithoutAMessage) {
+  const std::string dir = FreshDir();
+  const RunResult run = RunScripted(dir, EndDrawing, "ABCDEFGHIJ\n15\n118\n" + ClosingAnswers, {"--log-titles"});
+  EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+  EXPECT_EQ(run.Out.substr(0, NamePrompt.size() + WidthPrompt.size()), NamePrompt + WidthPrompt);
+  EXPECT_NE(run.Err.find("title: Velmora track editor - ABCDEFGH"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err.find("ABCDEFGHI"), std::string::npos) << run.Err;
+}
+
+TEST(OpeningDialogue, NameWithAPathSeparatorIsAskedAgain) {
+  const std::string dir = FreshDir();
+  const RunResult run = RunScripted(dir, EndDrawing, "../evil\nsub\\dir\nOVAL\n15\n118\n" + ClosingAnswers, {"--log-titles"});
+  EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+  EXPECT_EQ(run.Out.substr(0, 3 * NamePrompt.size() + WidthPrompt.size()), Repeat(NamePrompt, 3) + WidthPrompt);
+  EXPECT_NE(run.Err.find("title: Velmora track editor - OVAL"), std::string::npos);
+  for (const std::string& name : LeftBehind(dir)) EXPECT_EQ(name.find("evil"), std::string::npos);
+}
+
+TEST(OpeningDialogue, TheGreenAreaHasTheChosenSizeAndTheRestStaysBlack) {
+  const std::string dir = FreshDir();
+  const RunResult run = RunScripted(dir, EndDrawing, "OVAL\n20\n300\n" + ClosingAnswers, {"--screenshot", dir + "/shot.png"});
+  EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+  Picture shot;
+  ASSERT_TRUE(ReadPng(dir + "/shot.png", shot));
+  ASSERT_EQ(shot.Width, 640);
+  ASSERT_EQ(shot.Height, 480);
+  const uint32_t green = 0x00AA00, black = 0x000000;
+  EXPECT_EQ(shot.At(0, 0), green);
+  EXPECT_EQ(shot.At(319, 299), green);
+  EXPECT_EQ(shot.At(320, 0), black);
+  EXPECT_EQ(shot.At(0, 300), black);
+  EXPECT_EQ(shot.At(639, 479), black);
+}
+
+TEST(ScriptedHost, MalformedScriptLineIsRefusedBeforeAnythingRuns) {
+  const std::string dir = FreshDir();
+  const RunResult run = RunScripted(dir, "key Enter\n# fine\n\nclick 10\n", "OVAL\n15\n118\n");
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(run.Err.find(":4:"), std::string::npos) << run.Err;
+}
+
+TEST(ScriptedHost, AProgramAskingWithNothingLeftIsEndedAsAfterAClosedWindow) {
+  const std::string dir = FreshDir();
+  const RunResult run = RunScripted(dir, "", "OVAL\n15\n118\n");
+  EXPECT_EQ(run.Status, 255);
+  EXPECT_NE(run.Err.find("input script ended"), std::string::npos);
+  EXPECT_EQ(run.Out, NamePrompt + WidthPrompt + HeightPrompt);
+  EXPECT_TRUE(LeftBehind(dir).empty());
+}
+
+TEST(ScriptedHost, CtrlBreakWritesCaretCAndEndsWith255AndClosingEndsSilently) {
+  const std::string dir = FreshDir();
+  RunResult run = RunScripted(dir, "key CtrlBreak\n", "OVAL\n15\n118\n");
+  EXPECT_EQ(run.Status, 255);
+  EXPECT_EQ(run.Out, NamePrompt + WidthPrompt + HeightPrompt + "^C\n");
+  run = RunScripted(dir, "close\n", "OVAL\n15\n118\n");
+  EXPECT_EQ(run.Status, 255);
+  EXPECT_EQ(run.Out, NamePrompt + WidthPrompt + HeightPrompt);
+  EXPECT_TRUE(LeftBehind(dir).empty());
+}
+
+TEST(Console, InterruptKeyAtAQuestionWritesCaretCAndEndsWith255) {
+  const std::string dir = FreshDir();
+  {
+    FILE* f = std::fopen((dir + "/events.txt").c_str(), "w");
+    std::fclose(f);
+  }
+  RunOptions options;
+  options.WorkDir = dir;
+  options.Stdin = "OVAL\n";
+  options.KeepStdinOpen = true;  // the user has not answered the width yet
+  options.InterruptOnText = WidthPrompt;
+  const RunResult run = RunProgram({ScriptedEditor(), dir + "/events.txt"}, options);
+  EXPECT_EQ(run.Status, 255);
+  EXPECT_EQ(run.Out, NamePrompt + WidthPrompt + "^C\n");
+}
+
+}  // namespace

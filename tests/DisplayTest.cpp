@@ -1,0 +1,166 @@
+// The display operations against hand-computed pixels.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/Display.h"
+
+namespace {
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override { OpenDisplay(""); }
+  void TearDown() override { CloseDisplay(); }
+
+  static int At(int x, int y) { return DisplayPixels()[y * DisplayWidth + x]; }
+  static int Count(int colour) {
+    int n = 0;
+    for (int i = 0; i < DisplayWidth * DisplayHeight; ++i) n += DisplayPixels()[i] == colour;
+    return n;
+  }
+};
+
+TEST_F(DisplayTest, OpensClearedWithWhiteDrawingAndSolidWhiteFill) {
+  SetPixel(5, 5, 4);
+  CloseDisplay();
+  OpenDisplay("");
+  EXPECT_EQ(Count(0), DisplayWidth * DisplayHeight);
+  DrawLine(0, 0, 3, 0);
+  EXPECT_EQ(At(3, 0), 15);
+  FillRectangle(10, 10, 10, 10);
+  EXPECT_EQ(At(10, 10), 15);
+}
+
+TEST_F(DisplayTest, FillRectangleIncludesBothCornersAndNothingBeyond) {
+  SetFill(FillSolid, ColourGrass);
+  FillRectangle(0, 0, 239, 117);
+  EXPECT_EQ(At(0, 0), ColourGrass);
+  EXPECT_EQ(At(239, 117), ColourGrass);
+  EXPECT_EQ(At(240, 117), 0);
+  EXPECT_EQ(At(239, 118), 0);
+  EXPECT_EQ(Count(ColourGrass), 240 * 118);
+}
+
+TEST_F(DisplayTest, DrawingIsClippedAtTheScreenEdgesWithoutError) {
+  SetFill(FillSolid, 4);
+  FillRectangle(-10, -10, 5, 5);
+  EXPECT_EQ(Count(4), 36);
+  FillRectangle(630, 470, 700, 500);
+  EXPECT_EQ(At(639, 479), 4);
+  SetDrawColour(9);
+  DrawLine(-5, 100, 700, 100);
+  EXPECT_EQ(At(0, 100), 9);
+  EXPECT_EQ(At(639, 100), 9);
+  SetPixel(-1, 0, 9);
+  SetPixel(640, 0, 9);
+  SetPixel(0, 480, 9);
+  EXPECT_EQ(ReadPixel(-1, 0), 0);
+  EXPECT_EQ(ReadPixel(640, 479), 0);
+  SetFill(FillSolid, 1);
+  FillPieSlice(0, 0, 0, 360, 20);        // a quarter of it on screen
+  FillPieSlice(639, 479, 0, 360, 20);
+  EXPECT_EQ(At(0, 0), 1);                // the centre, in the fill colour
+  EXPECT_EQ(At(20, 0), 9);               // the rim, in the drawing colour
+  EXPECT_EQ(At(639, 479), 1);
+}
+
+TEST_F(DisplayTest, LinesIncludeBothEndPointsInEveryDirection) {
+  struct Case { int16_t x1, y1, x2, y2; int pixels; };
+  const Case cases[] = {
+      {100, 100, 200, 100, 101}, {200, 100, 100, 100, 101}, {50, 50, 50, 90, 41},
+      {10, 10, 20, 20, 11},      {20, 10, 10, 20, 11},      {7, 7, 7, 7, 1},
+      {0, 0, 9, 3, 10},
+  };
+  for (const Case& c : cases) {
+    CloseDisplay();
+    OpenDisplay("");
+    DrawLine(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(At(c.x1, c.y1), 15);
+    EXPECT_EQ(At(c.x2, c.y2), 15);
+    EXPECT_EQ(Count(15), c.pixels) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+  }
+}
+
+TEST_F(DisplayTest, DiscIsSymmetricFortyOnePixelsAcrossAndNeverBeyondItsRadius) {
+  SetFill(FillSolid, 1);
+  SetDrawColour(4);
+  FillPieSlice(320, 240, 0, 360, 20);
+  int minX = 640, maxX = -1, minY = 480, maxY = -1;
+  for (int y = 0; y < DisplayHeight; ++y)
+    for (int x = 0; x < DisplayWidth; ++x) {
+      const int c = At(x, y);
+      if (c == 0) continue;
+      const int dx = x - 320, dy = y - 240;
+      EXPECT_LE(dx * dx + dy * dy, 20 * 20 + 20) << x << "," << y;  // nothing beyond the radius
+      EXPECT_EQ(At(320 - dx, y), c);                                 // mirror left-right
+      EXPECT_EQ(At(x, 240 - dy), c);                                 // mirror up-down
+      EXPECT_EQ(At(320 + dy, 240 + dx), c);                          // mirror on the diagonal
+      if (x < minX) minX = x;
+      if (x > maxX) maxX = x;
+      if (y < minY) minY = y;
+      if (y > maxY) maxY = y;
+    }
+  EXPECT_EQ(maxX - minX + 1, 41);
+  EXPECT_EQ(maxY - minY + 1, 41);
+  EXPECT_EQ(At(320, 240), 1);   // inside in the fill colour
+  EXPECT_EQ(At(300, 240), 4);   // the rim in the drawing colour
+  EXPECT_EQ(At(340, 240), 4);
+  EXPECT_EQ(At(320, 220), 4);
+  EXPECT_EQ(At(301, 240), 1);
+  // Every outline pixel touches the outside; every fill pixel does not.
+  for (int y = 219; y <= 261; ++y)
+    for (int x = 299; x <= 341; ++x) {
+      const int c = At(x, y);
+      if (c == 0) continue;
+      const bool touchesOutside = At(x - 1, y) == 0 || At(x + 1, y) == 0 || At(x, y - 1) == 0 || At(x, y + 1) == 0;
+      EXPECT_EQ(c == 4, touchesOutside) << x << "," << y;
+    }
+}
+
+TEST_F(DisplayTest, DiscRowsMatchThePixelRule) {
+  for (int r : {0, 1, 2, 5, 20, 100}) {
+    const DiscRow* rows = DiscRows(r);
+    for (int dy = -r; dy <= r; ++dy) {
+      int widest = -1;
+      for (int dx = 0; dx <= r; ++dx)
+        if (InDisc(dx, dy, r)) widest = dx;
+      EXPECT_EQ(rows[dy + r].HalfWidth, widest) << "r " << r << " dy " << dy;
+    }
+  }
+}
+
+TEST_F(DisplayTest, StampedLineGivesARoadFortyOnePixelsWide) {
+  SetFill(FillSolid, ColourGrass);
+  FillRectangle(0, 0, 639, 479);
+  SetFill(FillSolid, ColourRoad);
+  SetDrawColour(ColourRoad);
+  for (int x = 100; x <= 200; ++x) FillPieSlice(static_cast<int16_t>(x), 100, 0, 360, 20);
+  for (int x = 100; x <= 200; x += 10) {
+    int road = 0;
+    for (int y = 0; y < DisplayHeight; ++y) road += At(x, y) == ColourRoad;
+    EXPECT_EQ(road, 41) << x;
+    EXPECT_EQ(At(x, 79), ColourGrass);
+    EXPECT_EQ(At(x, 80), ColourRoad);
+    EXPECT_EQ(At(x, 120), ColourRoad);
+    EXPECT_EQ(At(x, 121), ColourGrass);
+  }
+  EXPECT_EQ(At(80, 100), ColourRoad);
+  EXPECT_EQ(At(79, 100), ColourGrass);
+  EXPECT_EQ(At(220, 100), ColourRoad);
+  EXPECT_EQ(At(221, 100), ColourGrass);
+}
+
+TEST(DisplayClosed, EveryOperationButCloseEndsWithTheNotInitialisedMessage) {
+  CloseDisplay();
+  CloseDisplay();  // closing a closed display does nothing
+  EXPECT_EXIT(SetFill(FillSolid, 2), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(FillRectangle(0, 0, 1, 1), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(SetDrawColour(0), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(DrawLine(0, 0, 1, 1), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(SetPixel(0, 0, 1), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(ReadPixel(0, 0), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(FillPieSlice(9, 9, 0, 360, 3), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
