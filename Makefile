@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
-WERROR := $(if $(CI),ON,ON)
+WERROR ?= ON
 
 .PHONY: run test deps build build-asan test-plain test-asan bench install clean
 
