@@ -9,6 +9,7 @@
 // TrackName + ".92s" only when complete: a run that ends early (a run-time
 // error, the interrupt key, the window closed) removes it and leaves any
 // earlier track file as it was.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,7 @@ enum : uint16_t {
   SitePatchSize = 0x300E,
   SiteClose = 0x300F,
   SiteRename = 0x3010,
+  SiteSeekSize = 0x3011,
 };
 
 constexpr char Extension[] = ".92s";
@@ -93,8 +95,8 @@ void CreateTemporaryFile() {
       return;
     }
   }
-  std::fputs("No free name for the temporary track file.\n", stdout);
-  EndProcess(ExitTrackTooLarge + 1);
+  // Every name tried is taken: reported as the failed create it is.
+  RunError(FileErrorCode(EEXIST), SiteCreate);
 }
 
 [[noreturn]] void TrackTooLarge(uint32_t dataLength) {
@@ -186,7 +188,7 @@ void WriteTrackFile() {
   PutLE16(sink, sum);
 
   const uint32_t size = FileSize(out.File, SiteSize);
-  FileSeek(out.File, OffsetFileSize, SiteSeekDataLength);
+  FileSeek(out.File, OffsetFileSize, SiteSeekSize);
   out.Site = SitePatchSize;
   PutLE32(sink, size);
 

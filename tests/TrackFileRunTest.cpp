@@ -1,0 +1,238 @@
+// Full runs of the scripted editor up to the track file: the file of a
+// complete run, and how the closing questions treat bad answers, the end of
+// input and the interrupt key.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/Conformance.h"
+#include "tests/RunProgram.h"
+#include "tests/TrackFileTestSupport.h"
+#include "trackfile/Decode.h"
+
+namespace {
+
+const std::string LapsPrompt = "Number of lap in a race : ";
+const std::string AnglePrompt = "start angle (deg) = ";
+const std::string CommentPrompt = "Comment (appear in var-link's screen) : ";
+
+// A key before any click (no centre line: all grass), the four marker
+// segments, the start.
+const std::string ExampleEvents =
+    "key Enter\n"
+    "click 10 10\nclick 20 20\nclick 30 30\nclick 40 40\n"
+    "click 50 50\nclick 60 60\nclick 70 70\nclick 80 80\n"
+    "click 100 50\n";
+const std::string OpeningAnswers = "OVAL\n15\n118\n";
+const std::string EarlierContent(3000, 'E');
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file << bytes;
+}
+
+// Files the run left in its folder, apart from the script.
+std::vector<std::string> LeftBehind(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const std::string& name : ListDir(dir))
+    if (name != "events.txt") names.push_back(name);
+  return names;
+}
+
+TrackFileFields ParsedFile(const std::string& path, Bytes& image) {
+  image = AsBytes(ReadFileBytes(path));
+  TrackFileFields fields;
+  DecodeError error;
+  EXPECT_TRUE(ParseTrackFile(image.data(), static_cast<uint32_t>(image.size()), fields, nullptr, error))
+      << path << ": " << (error.Message ? error.Message : "") << " at " << error.Offset;
+  return fields;
+}
+
+// Needs the marker and start phases: with them missing the marker and start
+// fields stay zero.
+TEST(TrackFileRun, AllGrassExampleIsProducedByteForByte) {
+  const std::string dir = FreshDir();
+  const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + "3\n90\nhi\n");
+  ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
+  EXPECT_EQ(ToHex(AsBytes(ReadFileBytes(dir + "/OVAL.92s"))), ToHex(AllGrassExampleFile()));
+  EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"});
+  ExpectConformingTrackFile(dir + "/OVAL.92s", "OVAL", 156);
+}
+
+TEST(TrackFileRun, ClosingQuestionsComeInOrderOnTheTextConsole) {
+  const std::string dir = FreshDir();
+  const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + "3\n90\nhi\n");
+  ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
+  const std::string closing = LapsPrompt + AnglePrompt + CommentPrompt;
+  ASSERT_GE(run.Out.size(), closing.size());
+  EXPECT_EQ(run.Out.substr(run.Out.size() - closing.size()), closing);
+}
+
+TEST(TrackFileRun, LapsReplyThatIsNoNumberAsksAgain) {
+  const std::string dir = FreshDir();
+  WriteFile(dir + "/OVAL.92s", EarlierContent);
+  const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + "x\n3\nabc\n90\nhi\n");
+  ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
+  EXPECT_NE(run.Out.find(LapsPrompt + LapsPrompt + AnglePrompt + AnglePrompt + CommentPrompt), std::string::npos)
+      << run.Out;
+  EXPECT_EQ(run.Out.find("Runtime error"), std::string::npos) << run.Out;
+  Bytes image;
+  const TrackFileFields fields = ParsedFile(dir + "/OVAL.92s", image);
+  EXPECT_EQ(fields.Info.Laps, 3);
+  EXPECT_EQ(fields.Info.Angle, 90);
+  EXPECT_EQ(image.size(), 156u);
+  EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"});
+  ExpectConformingTrackFile(dir + "/OVAL.92s", "OVAL", 156);
+}
+
+struct NumberCase {
+  const char* Typed;
+  const char* Stored;  // BE16 as hex
+};
+
+TEST(TrackFileRun, LapsAndAngleTakeAnyNumberAsItsLow16Bits) {
+  const NumberCase cases[] = {
+      {"-1", "ff ff"}, {"70000", "11 70"}, {"$FFFFFFFF", "ff ff"}, {"0", "00 00"}, {"-$10", "ff f0"},
+  };
+  for (const NumberCase& c : cases) {
+    const std::string dir = FreshDir();
+    const RunResult run =
+        RunScripted(dir, ExampleEvents, OpeningAnswers + c.Typed + "\n" + c.Typed + "\nhi\n");
+    ASSERT_EQ(run.Status, 0) << c.Typed << ": " << run.Out << run.Err;
+    Bytes image;
+    ParsedFile(dir + "/OVAL.92s", image);
+    ASSERT_EQ(image.size(), 156u) << c.Typed;
+    EXPECT_EQ(ToHex(Bytes(image.begin() + 106, image.begin() + 108)), c.Stored) << c.Typed << ": laps";
+    EXPECT_EQ(ToHex(Bytes(image.begin() + 112, image.begin() + 114)), c.Stored) << c.Typed << ": angle";
+  }
+}
+
+TEST(TrackFileRun, AccentedCommentIsStoredInTheTi92CharacterSet) {
+  const std::string dir = FreshDir();
+  const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + "3\n90\n\xc3\xa9t\xc3\xa9 ok\n");
+  ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
+  Bytes image;
+  const TrackFileFields fields = ParsedFile(dir + "/OVAL.92s", image);
+  EXPECT_EQ(ToHex(Bytes(fields.Comment, fields.Comment + fields.CommentLength)), "e9 74 e9 20 6f 6b");
+  ExpectConformingTrackFile(dir + "/OVAL.92s", "OVAL", static_cast<uint32_t>(image.size()));
+}
+
+TEST(TrackFileRun, EmptyCommentWritesZeroZeroTag) {
+  const std::string dir = FreshDir();
+  const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + "3\n90\n\n");
+  ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
+  const Bytes image = AsBytes(ReadFileBytes(dir + "/OVAL.92s"));
+  ASSERT_EQ(image.size(), 154u);
+  EXPECT_EQ(ToHex(Bytes(image.begin() + 146, image.end() - 2)), "ff 6e a0 00 00 2d");
+  ExpectConformingTrackFile(dir + "/OVAL.92s", "OVAL", 154);
+}
+
+TEST(TrackFileRun, EndOfInputAtEachClosingQuestionKeepsTheEarlierFile) {
+  // Input ends at the laps, the angle and the comment question.
+  for (const char* answered : {"", "3\n", "3\n90\n"}) {
+    const std::string dir = FreshDir();
+    WriteFile(dir + "/OVAL.92s", EarlierContent);
+    const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + answered);
+    EXPECT_EQ(run.Status, 100) << "after '" << answered << "': " << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("Runtime error 100 at "), std::string::npos) << run.Out;
+    EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << "after '" << answered << "'";
+    EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"}) << "after '" << answered << "'";
+  }
+}
+
+TEST(TrackFileRun, DiskFullKeepsTheEarlierFileAndReportsError101) {
+  const std::string dir = FreshDir();
+  WriteFile(dir + "/OVAL.92s", EarlierContent);
+  {
+    std::ofstream script(dir + "/events.txt", std::ios::binary);
+    script << ExampleEvents;
+  }
+  RunOptions options;
+  options.WorkDir = dir;
+  options.Stdin = OpeningAnswers + "3\n90\nhi\n";
+  options.FileSizeLimit = 150;  // room for the area, not for the comment
+  const RunResult run = RunProgram({ScriptedEditor(), dir + "/events.txt"}, options);
+  EXPECT_EQ(run.Status, 101) << run.Out << run.Err;
+  EXPECT_NE(run.Out.find("Runtime error 101 at "), std::string::npos) << run.Out;
+  EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent);
+  EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"});
+}
+
+long NowMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// Runs the scripted editor with `input` on a standard input that stays open,
+// and sends the interrupt key once its output holds `text`.
+RunResult InterruptWhenAsked(const std::string& dir, const std::string& input, const std::string& text) {
+  RunResult result;
+  {
+    std::ofstream script(dir + "/events.txt", std::ios::binary);
+    script << ExampleEvents;
+  }
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return result;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    signal(SIGINT, SIG_DFL);
+    const std::string editor = ScriptedEditor(), script = dir + "/events.txt";
+    execl(editor.c_str(), editor.c_str(), script.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) ADD_FAILURE() << "input not written";
+  bool sent = false;
+  const long start = NowMs();
+  for (;;) {
+    pollfd wait = {out[0], POLLIN, 0};
+    poll(&wait, 1, 50);
+    char buffer[4096];
+    if (wait.revents) {
+      const ssize_t got = read(out[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      result.Out.append(buffer, static_cast<size_t>(got));
+    }
+    if (!sent && result.Out.find(text) != std::string::npos) {
+      kill(pid, SIGINT);
+      sent = true;
+    }
+    if (NowMs() - start > 60000) {
+      kill(pid, SIGKILL);
+      ADD_FAILURE() << "the editor did not end";
+      break;
+    }
+  }
+  close(in[1]);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+TEST(TrackFileRun, InterruptKeyAtTheCommentQuestionKeepsTheEarlierFile) {
+  const std::string dir = FreshDir();
+  WriteFile(dir + "/OVAL.92s", EarlierContent);
+  const RunResult run = InterruptWhenAsked(dir, OpeningAnswers + "3\n90\n", CommentPrompt);
+  EXPECT_EQ(run.Status, 255) << run.Out;
+  EXPECT_NE(run.Out.find(CommentPrompt + "^C\n"), std::string::npos) << run.Out;
+  EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent);
+  EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"});
+}
+
+}  // namespace
