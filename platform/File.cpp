@@ -127,5 +127,3 @@ void FileRename(const char* from, const char* to, uint16_t site) {
 }
 
 void FileRemove(const char* path) { unlink(path); }
-
-void FileDiscard(int file) { close(file); }

@@ -44,4 +44,3 @@ void FileClose(int file, uint16_t site);
 void FileRename(const char* from, const char* to, uint16_t site);
 // Safe in a signal handler; reports nothing.
 void FileRemove(const char* path);
-void FileDiscard(int file);

@@ -83,7 +83,8 @@ uint16_t ChecksumAdd(uint16_t sum, uint8_t byte);
 uint16_t Checksum(const uint8_t* bytes, uint32_t count);
 
 // A whole file in one go, in file order (for tests and tools; the writer
-// produces the same bytes in two passes).
+// produces the same bytes in two passes).  The caller keeps
+// DataLengthFor(n, c) within DataLengthMax and c within CommentMaxChars.
 void WriteTrackFileImage(ByteSink& sink, const uint8_t name[NameFieldBytes],
                          const TrackInfoFields& info, const uint8_t* area, uint32_t n,
                          const uint8_t* comment, int c);
