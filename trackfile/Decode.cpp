@@ -1,5 +1,6 @@
 #include "trackfile/Decode.h"
 
+#include "editor/Editor.h"
 #include "platform/Display.h"
 
 namespace {
@@ -33,8 +34,9 @@ void Collect(void* context, const uint8_t* bytes, int count) {
 }  // namespace
 
 uint32_t DecodeArea(const uint8_t* bytes, uint32_t length, int32_t width, int32_t height,
-                    uint8_t* colours, DecodeError& error) {
+                    uint8_t* colours, DecodeError& error, uint32_t* runs) {
   error = DecodeError();
+  if (runs) *runs = 0;
   if (width <= 0 || height <= 0) {
     Fail(error, 0, "the area has no pixels");
     return 0;
@@ -68,6 +70,7 @@ uint32_t DecodeArea(const uint8_t* bytes, uint32_t length, int32_t width, int32_
     filled += run;
     at += size;
     grass = !grass;
+    if (runs) ++*runs;
   }
   return at;
 }
@@ -97,7 +100,18 @@ bool ParseTrackFile(const uint8_t* image, uint32_t length, TrackFileFields& fiel
   ByteSink sink = {Collect, &expected};
   WriteHeader(sink, fields.Name, fields.FileSize);
   WriteInfoUpToLaps(sink, fields.DataLength, info);
+  // The name's characters, then 00 bytes only: nothing may follow a zero.
+  int nameJunk = -1;
+  bool nameEnded = false;
+  for (int i = 0; i < NameFieldBytes && nameJunk < 0; ++i) {
+    if (image[OffsetVariableName + i] == 0x00) nameEnded = true;
+    else if (nameEnded) nameJunk = static_cast<int>(OffsetVariableName) + i;
+  }
   for (int i = 0; i < expected.Count; ++i) {
+    if (i == nameJunk) {
+      Fail(error, static_cast<uint32_t>(i), "the variable name holds a byte other than 00 behind its end");
+      return false;
+    }
     if (image[i] != expected.Bytes[i]) {
       Fail(error, static_cast<uint32_t>(i),
            i < HeaderBytes ? "the container header differs from the track file header"
@@ -117,13 +131,22 @@ bool ParseTrackFile(const uint8_t* image, uint32_t length, TrackFileFields& fiel
   }
   const int32_t width = 8 * static_cast<int32_t>(info.WidthBytes);
   const int32_t height = info.HeightPixels;
+  // The editor's sizes: 15 to 40 words, 118 to 480 rows.
+  if (info.WidthBytes < 2 * WidthWordsMin || info.WidthBytes > 2 * WidthWordsMax) {
+    Fail(error, 90, "the width is outside 30 to 80 bytes");
+    return false;
+  }
+  if (info.HeightPixels < HeightPixelsMin || info.HeightPixels > HeightPixelsMax) {
+    Fail(error, 92, "the height is outside 118 to 480 pixels");
+    return false;
+  }
   if (width > DisplayWidth || height > DisplayHeight || width <= 0 || height <= 0) {
     Fail(error, 90, "the area's size is outside the display");
     return false;
   }
   DecodeError areaError;
   const uint32_t n = DecodeArea(image + OffsetArea, length - OffsetArea, width, height,
-                                colours, areaError);
+                                colours, areaError, &fields.Runs);
   if (areaError.Failed) {
     Fail(error, OffsetArea + areaError.Offset, areaError.Message);
     return false;
@@ -163,4 +186,55 @@ bool ParseTrackFile(const uint8_t* image, uint32_t length, TrackFileFields& fiel
     return false;
   }
   return true;
+}
+
+namespace {
+
+struct FixedField {
+  uint32_t Offset;
+  const char* Name;
+};
+
+// Each field's first offset; a field runs up to the next one's.
+constexpr FixedField FixedFields[] = {
+    {OffsetSignature, "signature"},
+    {8, "01 00 behind the signature"},
+    {OffsetFolderName, "folder name"},
+    {OffsetHeaderComment, "header comment"},
+    {58, "number of variables"},
+    {60, "offset of the variable's data"},
+    {OffsetVariableName, "variable name"},
+    {OffsetVariableType, "variable type"},
+    {73, "attribute"},
+    {74, "00 00 behind the attribute"},
+    {OffsetFileSize, "size field"},
+    {80, "A5 5A"},
+    {82, "00 00 00 00 behind A5 5A"},
+    {OffsetDataLength, "data length"},
+    {OffsetTrackInfo, "track signature SC"},
+    {90, "width"},
+    {92, "height"},
+    {94, "first preset value"},
+    {96, "first preset name"},
+    {100, "second preset value"},
+    {102, "second preset name"},
+    {OffsetLaps, "laps"},
+    {108, "start x"},
+    {110, "start y"},
+    {112, "start angle"},
+    {114, "marker 1"},
+    {122, "marker 2"},
+    {130, "marker 3"},
+    {138, "marker 4"},
+};
+
+}  // namespace
+
+const char* FixedFieldName(uint32_t offset) {
+  if (offset >= OffsetArea) return nullptr;
+  const char* name = nullptr;
+  for (const FixedField& field : FixedFields) {
+    if (field.Offset <= offset) name = field.Name;
+  }
+  return name;
 }

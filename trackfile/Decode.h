@@ -6,6 +6,10 @@
 
 #include "trackfile/Layout.h"
 
+// The largest file the layout can describe: the 16-bit data length counts
+// the bytes from offset 88 to the type tag, and the checksum follows.
+constexpr uint32_t TrackFileSizeMax = OffsetTrackInfo + DataLengthMax + 2;
+
 struct DecodeError {
   bool Failed = false;
   uint32_t Offset = 0;             // where the fault was found, from the start of the input
@@ -17,9 +21,10 @@ struct DecodeError {
 // check the stream only).  The runs must fill the area exactly; the bytes
 // behind the last run are not read.  Returns the number of bytes the runs
 // take, with `error` clear; or 0 with `error` set when the codes overrun the
-// area, end before it is full, or end inside a code.
+// area, end before it is full, or end inside a code.  `runs`, when not null,
+// gets the number of run-length codes read, empty runs included.
 uint32_t DecodeArea(const uint8_t* bytes, uint32_t length, int32_t width, int32_t height,
-                    uint8_t* colours, DecodeError& error);
+                    uint8_t* colours, DecodeError& error, uint32_t* runs = nullptr);
 
 // A track file's content as found.
 struct TrackFileFields {
@@ -28,6 +33,7 @@ struct TrackFileFields {
   uint16_t DataLength = 0;            // the data length at offset 86
   TrackInfoFields Info;
   uint32_t AreaBytes = 0;             // n: bytes of run-length codes from offset 146
+  uint32_t Runs = 0;                  // run-length codes in those n bytes
   const uint8_t* Comment = nullptr;   // points into the image
   int CommentLength = 0;              // c
   uint16_t Checksum = 0;              // as stored
@@ -40,3 +46,7 @@ struct TrackFileFields {
 // false with `error` naming the first fault.
 bool ParseTrackFile(const uint8_t* image, uint32_t length, TrackFileFields& fields,
                     uint8_t* colours, DecodeError& error);
+
+// The name of the field of the fixed part (offsets 0 to 145) that holds the
+// byte at `offset`, such as "variable type"; null beyond the fixed part.
+const char* FixedFieldName(uint32_t offset);
