@@ -1,0 +1,344 @@
+// The track inspector, run as a user runs it: damaged copies of a sound track
+// and files that are no track at all, the summary of the all-grass example,
+// the picture of a track with a road, and the command line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Display.h"
+#include "platform/Palette.h"
+#include "tests/PngRead.h"
+#include "tests/RunProgram.h"
+#include "tests/TrackFileTestSupport.h"
+#include "trackfile/Decode.h"
+#include "trackfile/Encode.h"
+#include "trackfile/Layout.h"
+
+namespace {
+
+std::string Inspector() { return std::string(VELMORA_BUILD_DIR) + "/velmora-trackinfo"; }
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+RunResult Inspect(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{Inspector()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunOptions options;
+  options.WorkDir = dir;
+  options.TimeoutSeconds = 20;
+  return RunProgram(argv, options);
+}
+
+// Sets the BE16 at `at` (the checksum is left alone: the fault before it must
+// be named first).
+void SetBE16(Bytes& image, size_t at, uint16_t value) {
+  image[at] = static_cast<uint8_t>(value >> 8);
+  image[at + 1] = static_cast<uint8_t>(value);
+}
+
+struct DamageCase {
+  const char* Rule;
+  std::function<void(Bytes&)> Damage;
+  std::string Where;     // what the report says before the message
+  const char* Message;   // a part of the message
+};
+
+TEST(TrackInfo, NamesTheFirstFaultOfADamagedTrackWithItsOffsetAndExitsWithOne) {
+  const DamageCase cases[] = {
+      {"signature", [](Bytes& b) { b[0] = 'X'; }, "offset 0 (0x0), signature", "container header"},
+      {"header template", [](Bytes& b) { b[20] = 'x'; }, "offset 20 (0x14), header comment", "container header"},
+      {"folder name", [](Bytes& b) { b[13] = 'N'; }, "offset 13 (0xD), folder name", "container header"},
+      {"variable type", [](Bytes& b) { b[72] = 0x0D; }, "offset 72 (0x48), variable type", "container header"},
+      {"name field after its zero", [](Bytes& b) { b[69] = 'X'; }, "offset 69 (0x45), variable name", "00"},
+      {"size field", [](Bytes& b) { b[76] = 0x9D; }, "offset 76 (0x4C), size field", "size field"},
+      {"data length", [](Bytes& b) { b[87] = 0x43; }, "offset 86 (0x56), data length", "data length"},
+      {"track signature", [](Bytes& b) { b[88] = 'T'; }, "offset 88 (0x58), track signature SC", "signature"},
+      {"preset value", [](Bytes& b) { b[95] = 0x31; }, "offset 95 (0x5F), first preset value", "preset"},
+      {"preset name", [](Bytes& b) { b[103] = 'Y'; }, "offset 103 (0x67), second preset name", "preset"},
+      {"width", [](Bytes& b) { SetBE16(b, 90, 16); }, "offset 90 (0x5A), width", "30 to 80"},
+      {"height", [](Bytes& b) { SetBE16(b, 92, 481); }, "offset 92 (0x5C), height", "118 to 480"},
+      {"run overruns the area", [](Bytes& b) { b[147] = 0x6F; }, "offset 146 (0x92)", "overruns"},
+      {"opening zero", [](Bytes& b) { b[149] = 0x01; }, "offset 149 (0x95)", "opening zero"},
+      {"zero in the comment", [](Bytes& b) { b[150] = 0x00; }, "offset 150 (0x96)", "zero byte"},
+      {"closing zero", [](Bytes& b) { b[152] = 0x01; }, "offset 152 (0x98)", "2D"},
+      {"type tag", [](Bytes& b) { b[153] = 0x2E; }, "offset 153 (0x99)", "type tag"},
+      {"checksum", [](Bytes& b) { b[154] ^= 0x01; }, "offset 154 (0x9A)", "checksum"},
+      {"truncated", [](Bytes& b) { b.resize(100); }, "offset 100 (0x64)", "shorter"},
+      {"empty", [](Bytes& b) { b.clear(); }, "offset 0 (0x0)", "shorter"},
+      {"one byte missing", [](Bytes& b) { b.pop_back(); }, "offset 76 (0x4C), size field", "length"},
+      {"one byte too many", [](Bytes& b) { b.push_back(0); }, "offset 76 (0x4C), size field", "length"},
+      {"size field of 1 GB", [](Bytes& b) { b[76] = b[77] = b[78] = 0; b[79] = 0x40; },
+       "offset 76 (0x4C), size field", "length"},
+      {"data length of 65535", [](Bytes& b) { SetBE16(b, 86, 0xFFFF); }, "offset 86 (0x56), data length",
+       "length"},
+  };
+  for (const DamageCase& c : cases) {
+    const std::string dir = FreshDir();
+    Bytes image = AllGrassExampleFile();
+    c.Damage(image);
+    WriteBytes(dir + "/damaged.92s", image);
+    const RunResult run = Inspect(dir, {"damaged.92s"});
+    EXPECT_EQ(run.Status, 1) << c.Rule << "\n" << run.Out << run.Err;
+    const std::string prefix = "damaged.92s: faulty at " + c.Where + ": ";
+    EXPECT_EQ(run.Out.rfind(prefix, 0), 0u) << c.Rule << ": " << run.Out;
+    EXPECT_NE(run.Out.find(c.Message, prefix.size()), std::string::npos) << c.Rule << ": " << run.Out;
+    EXPECT_EQ(run.Out.find('\n'), run.Out.size() - 1) << c.Rule << ": one line, got " << run.Out;
+  }
+}
+
+TEST(TrackInfo, RefusesAFileLargerThanAnyTrackByItsSizeWithoutReadingIt) {
+  const std::string dir = FreshDir();
+  const int fd = open((dir + "/huge.92s").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 1L << 30), 0);  // 1 GB, sparse
+  close(fd);
+  const RunResult run = Inspect(dir, {"huge.92s"});
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_EQ(run.Out, "huge.92s: faulty at offset 65625 (0x10059): the file is 1073741824 bytes, "
+                     "larger than any track file (at most 65625)\n");
+  unlink((dir + "/huge.92s").c_str());
+}
+
+struct UnreadableCase {
+  const char* Rule;
+  std::function<std::string(const std::string& dir)> Make;  // returns the path to give
+  const char* Reason;
+};
+
+TEST(TrackInfo, ReportsWhatCannotBeReadOnStandardErrorAndExitsWithTwo) {
+  const UnreadableCase cases[] = {
+      {"missing", [](const std::string&) { return std::string("absent.92s"); }, "No such file"},
+      {"folder", [](const std::string& dir) {
+         mkdir((dir + "/folder.92s").c_str(), 0755);
+         return std::string("folder.92s");
+       },
+       "is a folder"},
+      {"FIFO without a writer", [](const std::string& dir) {
+         mkfifo((dir + "/pipe.92s").c_str(), 0644);
+         return std::string("pipe.92s");
+       },
+       "not a regular file"},
+      {"endless device", [](const std::string&) { return std::string("/dev/zero"); }, "not a regular file"},
+  };
+  for (const UnreadableCase& c : cases) {
+    const std::string dir = FreshDir();
+    const std::string path = c.Make(dir);
+    const RunResult run = Inspect(dir, {path});
+    EXPECT_EQ(run.Status, 2) << c.Rule;
+    EXPECT_EQ(run.Out, "") << c.Rule;
+    EXPECT_EQ(run.Err.rfind("velmora-trackinfo: " + path + ": cannot read: ", 0), 0u) << c.Rule << ": " << run.Err;
+    EXPECT_NE(run.Err.find(c.Reason), std::string::npos) << c.Rule << ": " << run.Err;
+  }
+}
+
+TEST(TrackInfo, SummarisesTheAllGrassExample) {
+  const std::string dir = FreshDir();
+  WriteBytes(dir + "/OVAL.92s", AllGrassExampleFile());
+  const RunResult run = Inspect(dir, {"OVAL.92s"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "OVAL.92s: sound track, 156 bytes\n"
+            "  name:     OVAL\n"
+            "  width:    15 words, 240 pixels\n"
+            "  height:   118 pixels\n"
+            "  laps:     3\n"
+            "  start:    (100, 50), angle 90 degrees\n"
+            "  marker 1: (10, 10) to (20, 20)\n"
+            "  marker 2: (30, 30) to (40, 40)\n"
+            "  marker 3: (50, 50) to (60, 60)\n"
+            "  marker 4: (70, 70) to (80, 80)\n"
+            "  comment:  hi\n"
+            "  runs:     1 in 3 bytes, road 0.0 % of 28320 pixels\n");
+  EXPECT_EQ(run.Err, "");
+
+  const RunResult json = Inspect(dir, {"--json", "OVAL.92s"});
+  EXPECT_EQ(json.Status, 0);
+  EXPECT_EQ(json.Out,
+            "{\"file\":\"OVAL.92s\",\"status\":\"sound\",\"bytes\":156,\"name\":\"OVAL\",\"width_words\":15,"
+            "\"width_bytes\":30,\"width_pixels\":240,\"height_pixels\":118,\"laps\":3,"
+            "\"start\":{\"x\":100,\"y\":50,\"angle\":90},\"markers\":[{\"x1\":10,\"y1\":10,\"x2\":20,\"y2\":20},"
+            "{\"x1\":30,\"y1\":30,\"x2\":40,\"y2\":40},{\"x1\":50,\"y1\":50,\"x2\":60,\"y2\":60},"
+            "{\"x1\":70,\"y1\":70,\"x2\":80,\"y2\":80}],\"comment\":\"hi\",\"runs\":1,\"area_bytes\":3,"
+            "\"pixels\":28320,\"road_pixels\":0,\"road_percent\":0.0}\n");
+}
+
+TEST(TrackInfo, ExitStatusIsTheWorstOverAllFilesEachReportedInTurn) {
+  const std::string dir = FreshDir();
+  WriteBytes(dir + "/good.92s", AllGrassExampleFile());
+  Bytes bad = AllGrassExampleFile();
+  bad[154] ^= 1;
+  WriteBytes(dir + "/bad.92s", bad);
+
+  const RunResult faulty = Inspect(dir, {"bad.92s", "good.92s"});
+  EXPECT_EQ(faulty.Status, 1);
+  EXPECT_EQ(faulty.Out.rfind("bad.92s: faulty at offset 154", 0), 0u) << faulty.Out;
+  EXPECT_NE(faulty.Out.find("good.92s: sound track"), std::string::npos) << faulty.Out;
+
+  const RunResult json = Inspect(dir, {"--json", "good.92s", "missing.92s", "bad.92s"});
+  EXPECT_EQ(json.Status, 2);
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = json.Out.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(json.Out.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 3u) << json.Out;
+  EXPECT_EQ(lines[0].rfind("{\"file\":\"good.92s\",\"status\":\"sound\"", 0), 0u);
+  EXPECT_EQ(lines[1].rfind("{\"file\":\"missing.92s\",\"status\":\"unreadable\",\"message\":\"cannot read: ", 0), 0u);
+  EXPECT_EQ(lines[2], "{\"file\":\"bad.92s\",\"status\":\"faulty\",\"offset\":154,\"field\":null,"
+                      "\"message\":\"the checksum differs from the sum of the data bytes\"}");
+}
+
+TEST(TrackInfo, CommandLineHasHelpVersionAndRefusesWhatItCannotDo) {
+  const std::string dir = FreshDir();
+  WriteBytes(dir + "/a.92s", AllGrassExampleFile());
+  const RunResult help = Inspect(dir, {"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Out.rfind("Usage: velmora-trackinfo ", 0), 0u) << help.Out;
+  const RunResult version = Inspect(dir, {"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out.rfind("velmora-trackinfo ", 0), 0u) << version.Out;
+
+  const std::vector<std::vector<std::string>> refused = {
+      {},                                          // no file
+      {"--png", "p.png", "a.92s", "a.92s"},        // one picture, two files
+      {"--png"},                                   // no value
+      {"--scale", "2", "a.92s"},                   // scale without a picture
+      {"--png", "p.png", "--scale", "0", "a.92s"}, // scale out of range
+      {"--png", "p.png", "--scale", "x", "a.92s"},
+      {"--frobnicate", "a.92s"},
+  };
+  for (const auto& args : refused) {
+    const RunResult run = Inspect(dir, args);
+    std::string shown;
+    for (const std::string& a : args) shown += a + " ";
+    EXPECT_EQ(run.Status, 2) << shown;
+    EXPECT_EQ(run.Out, "") << shown;
+    EXPECT_NE(run.Err.find("--help"), std::string::npos) << shown << run.Err;
+    EXPECT_FALSE(FileExists(dir + "/p.png")) << shown;
+  }
+  // A file whose name starts with a dash, behind "--".
+  WriteBytes(dir + "/-dash.92s", AllGrassExampleFile());
+  EXPECT_EQ(Inspect(dir, {"--", "-dash.92s"}).Status, 0);
+}
+
+// A track with a road, drawn as the editor draws it: green area, discs of
+// the road's radius along a loop, encoded from the display.
+struct RoadTrack {
+  Bytes Image;
+  TrackInfoFields Info;
+};
+
+RoadTrack MakeRoadTrack(const std::string& comment) {
+  RoadTrack track;
+  TrackInfoFields& info = track.Info;
+  info.WidthBytes = 40;  // 320 pixels
+  info.HeightPixels = 200;
+  info.Laps = 5;
+  info.StartX64 = 150 * 64;
+  info.StartY64 = 40 * 64;
+  info.Angle = static_cast<uint16_t>(-45);
+  const uint16_t markers[16] = {60, 20, 60, 60, 250, 20, 250, 60, 250, 140, 250, 180, 60, 140, 60, 180};
+  for (int i = 0; i < 16; ++i) info.Markers[i] = markers[i];
+  const int width = 8 * info.WidthBytes, height = info.HeightPixels;
+  OpenDisplay("");
+  SetFill(FillSolid, ColourGrass);
+  FillRectangle(0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1));
+  SetDrawColour(ColourRoad);
+  SetFill(FillSolid, ColourRoad);
+  for (int x = 60; x <= 250; x += 2) {
+    FillPieSlice(static_cast<int16_t>(x), 40, 0, 360, 20);
+    FillPieSlice(static_cast<int16_t>(x), 160, 0, 360, 20);
+  }
+  for (int y = 40; y <= 160; y += 2) {
+    FillPieSlice(60, static_cast<int16_t>(y), 0, 360, 20);
+    FillPieSlice(250, static_cast<int16_t>(y), 0, 360, 20);
+  }
+  MemorySink area;
+  const uint32_t n = EncodeArea(width, height, area.Sink);
+  CloseDisplay();
+  uint8_t name[NameFieldBytes];
+  NameField("LOOP", 4, name);
+  uint8_t text[CommentMaxChars];
+  const int c = CommentBytes(comment.data(), static_cast<int>(comment.size()), text);
+  MemorySink file;
+  WriteTrackFileImage(file.Sink, name, info, area.Written.data(), n, text, c);
+  track.Image = file.Written;
+  return track;
+}
+
+TEST(TrackInfo, PictureShowsTheDecodedRoadWithMarkersAndStartInColoursOfTheirOwn) {
+  const RoadTrack track = MakeRoadTrack("loop");
+  const std::string dir = FreshDir();
+  WriteBytes(dir + "/LOOP.92s", track.Image);
+  const RunResult run = Inspect(dir, {"--png", "loop.png", "--scale", "2", "LOOP.92s"});
+  ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
+
+  const int width = 320, height = 200;
+  std::vector<uint8_t> decoded(width * height);
+  DecodeError error;
+  ASSERT_GT(DecodeArea(track.Image.data() + OffsetArea, static_cast<uint32_t>(track.Image.size() - OffsetArea),
+                       width, height, decoded.data(), error),
+            0u);
+  Picture picture;
+  ASSERT_TRUE(ReadPng(dir + "/loop.png", picture));
+  ASSERT_EQ(picture.Width, 2 * width);
+  ASSERT_EQ(picture.Height, 2 * height);
+  const uint32_t grass = Palette16[ColourGrass], road = Palette16[ColourRoad];
+  int roadShown = 0, overlay = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t shown = picture.At(2 * x, 2 * y);
+      ASSERT_EQ(picture.At(2 * x + 1, 2 * y + 1), shown) << "each track pixel is 2 x 2";
+      if (shown == grass || shown == road) {
+        ASSERT_EQ(shown, decoded[y * width + x] == ColourRoad ? road : grass) << x << ", " << y;
+        roadShown += shown == road;
+      } else {
+        ++overlay;
+      }
+    }
+  }
+  EXPECT_GT(roadShown, width * height / 5) << "the loop is there";
+  EXPECT_LT(overlay, 300) << "only the markers and the start are drawn over the area";
+  // Each marker segment and the start point in a colour of its own.
+  std::set<uint32_t> colours;
+  for (int m = 0; m < 4; ++m) {
+    const uint16_t* p = track.Info.Markers + 4 * m;
+    const uint32_t a = picture.At(2 * p[0], 2 * p[1]), b = picture.At(2 * p[2], 2 * p[3]);
+    EXPECT_EQ(a, b) << "marker " << m + 1;
+    colours.insert(a);
+  }
+  colours.insert(picture.At(2 * 150, 2 * 40));
+  colours.insert(grass);
+  colours.insert(road);
+  EXPECT_EQ(colours.size(), 7u);
+
+  const RunResult json = Inspect(dir, {"--json", "LOOP.92s"});
+  int roadDecoded = 0;
+  for (uint8_t colour : decoded) roadDecoded += colour == ColourRoad;
+  EXPECT_NE(json.Out.find("\"road_pixels\":" + std::to_string(roadDecoded) + ","), std::string::npos) << json.Out;
+  EXPECT_NE(json.Out.find("\"start\":{\"x\":150,\"y\":40,\"angle\":-45}"), std::string::npos) << json.Out;
+}
+
+TEST(TrackInfo, CommentIsConvertedBackFromTheCalculatorsCharacterSet) {
+  // Characters the TI-92 has, beyond ASCII: each stored as one byte and
+  // shown again as typed.
+  const std::string comment = "Fast \xc3\xa9t\xc3\xa9 \xc3\x9f \xc3\xb1";  // Fast été ß ñ
+  const RoadTrack track = MakeRoadTrack(comment);
+  const std::string dir = FreshDir();
+  WriteBytes(dir + "/LOOP.92s", track.Image);
+  const RunResult run = Inspect(dir, {"--json", "LOOP.92s"});
+  ASSERT_EQ(run.Status, 0) << run.Out;
+  EXPECT_NE(run.Out.find("\"comment\":\"" + comment + "\""), std::string::npos) << run.Out;
+}
+
+}  // namespace
