@@ -1,0 +1,29 @@
+// What the interactive phases share beyond Editor.h: the centre-point list
+// left by the road stamping, the two button waits, and the window title that
+// says what the current step expects.
+#pragma once
+#include <cstdint>
+
+#include "platform/Display.h"
+
+constexpr int RoadRadius = 20;
+
+struct CentrePoint {
+  int16_t x = 0, y = 0;  // a white pixel of the centre line
+};
+
+// Room for every pixel of the largest area, so every white pixel gets its
+// disc however much was drawn.
+constexpr int32_t CentrePointListSize = DisplayWidth * DisplayHeight;
+
+// The list as the last StampRoad left it: the white pixels in row-major order.
+int32_t CentrePointCount();
+const CentrePoint* CentrePoints();
+
+// Loops until the button code is exactly 1, the left button alone.
+void WaitLeftClick();
+// Loops until no button is down.
+void WaitRelease();
+
+// Sets the window title to "Velmora track editor - TrackName - `step`".
+void ShowStepTitle(const char* step);

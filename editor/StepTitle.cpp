@@ -1,0 +1,12 @@
+// The window title of each step: the program, the track and what the user
+// is to do now, since the display itself shows no text.
+#include <cstdio>
+
+#include "editor/Editor.h"
+#include "editor/Phases.h"
+
+void ShowStepTitle(const char* step) {
+  char title[128];
+  std::snprintf(title, sizeof title, "Velmora track editor - %s - %s", TrackState.TrackName, step);
+  SetDisplayTitle(title);
+}
