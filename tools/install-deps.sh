@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libpng-dev libticonv-dev libtifiles-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils imagemagick libx11-dev
 )
 missing=()
 for p in "${packages[@]}"; do
