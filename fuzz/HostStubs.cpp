@@ -1,0 +1,12 @@
+// The host seam for the fuzz targets: nothing is shown and no input is ever
+// asked for, so a request for input is a fault of the target.
+#include <cstdlib>
+
+#include "platform/Host.h"
+
+void HostStart(int, char**) {}
+bool HostOpenDisplay() { return true; }
+void HostCloseDisplay() {}
+void HostTitle(const char*) {}
+void HostPump(InputRead) { std::abort(); }
+void HostEnd(int) {}

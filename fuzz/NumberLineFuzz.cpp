@@ -1,0 +1,82 @@
+// ReadLine's editing and ReadNumber's syntax on arbitrary bytes, as they
+// arrive on standard input: each UTF-8 character goes through LineEdit, each
+// line break hands the line to ParseNumberLine.  The line must stay within
+// its bounds and stay terminated; ParseNumberToken must agree with a plain
+// reading of the number syntax.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Console.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void CheckLine(const Line& line) {
+  Check(line.Length >= 0 && line.Length <= LineMaxBytes);
+  Check(line.Text[line.Length] == '\0');
+  Check(line.Chars >= 0 && line.Chars <= LineMaxChars);
+}
+
+bool IsDecimal(char c) { return c >= '0' && c <= '9'; }
+bool IsHex(char c) { return IsDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// [+-] then decimal digits within 32 bits signed, or $ and hexadecimal
+// digits within 32 bits (negated in 32 bits after a minus).
+bool ReferenceNumber(const std::string& token, int32_t& value) {
+  size_t at = 0;
+  bool negative = false;
+  if (at < token.size() && (token[at] == '+' || token[at] == '-')) negative = token[at++] == '-';
+  const bool hex = at < token.size() && token[at] == '$';
+  if (hex) ++at;
+  if (at == token.size()) return false;
+  for (size_t i = at; i < token.size(); ++i)
+    if (!(hex ? IsHex(token[i]) : IsDecimal(token[i]))) return false;
+  while (at + 1 < token.size() && token[at] == '0') ++at;  // leading zeros carry no value
+  const std::string digits = token.substr(at);
+  if (digits.size() > (hex ? 8u : 10u)) return false;
+  const unsigned long long magnitude = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+  if (hex) {
+    const uint32_t word = static_cast<uint32_t>(magnitude);
+    value = static_cast<int32_t>(negative ? 0u - word : word);
+    return true;
+  }
+  if (magnitude > (negative ? 2147483648ull : 2147483647ull)) return false;
+  value = static_cast<int32_t>(negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude));
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Line line;
+  for (size_t at = 0; at < size;) {
+    const uint8_t byte = data[at++];
+    if (byte == '\n') {
+      int32_t value = 0;
+      bool blank = false;
+      if (ParseNumberLine(line, value, blank)) Check(!blank);
+      line = Line{};
+      continue;
+    }
+    // One character, as ReadLine gathers it: the lead byte and the
+    // continuation bytes that follow it.
+    char text[4] = {static_cast<char>(byte)};
+    const int length = Utf8Length(byte);
+    int have = 1;
+    while (have < length && at < size && (data[at] & 0xC0) == 0x80) text[have++] = static_cast<char>(data[at++]);
+    LineEdit(line, text, have);
+    CheckLine(line);
+  }
+
+  const std::string token(reinterpret_cast<const char*>(data), size);
+  int32_t value = 0, expected = 0;
+  const bool taken = ParseNumberToken(token.data(), static_cast<int>(token.size() > 64 ? 64 : token.size()), value);
+  const bool reference = ReferenceNumber(token.substr(0, 64), expected);
+  Check(taken == reference);
+  if (taken) Check(value == expected);
+  return 0;
+}
