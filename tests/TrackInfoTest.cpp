@@ -276,29 +276,30 @@ RoadTrack MakeRoadTrack(const std::string& comment) {
   return track;
 }
 
-TEST(TrackInfo, PictureShowsTheDecodedRoadWithMarkersAndStartInColoursOfTheirOwn) {
-  const RoadTrack track = MakeRoadTrack("loop");
-  const std::string dir = FreshDir();
-  WriteBytes(dir + "/LOOP.92s", track.Image);
-  const RunResult run = Inspect(dir, {"--png", "loop.png", "--scale", "2", "LOOP.92s"});
+// Checks the inspector's picture of `file` in `dir` at scale 2: every pixel
+// not in an overlay colour is the decoded area's, the road is
+// there, and markers and start each have a colour of their own.
+void ExpectPictureOfDecodedArea(const std::string& dir, const std::string& file) {
+  const RunResult run = Inspect(dir, {"--png", "picture.png", "--scale", "2", file});
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
-
-  const int width = 320, height = 200;
-  std::vector<uint8_t> decoded(width * height);
+  const Bytes image = AsBytes(ReadFileBytes(dir + "/" + file));
+  TrackFileFields fields;
   DecodeError error;
-  ASSERT_GT(DecodeArea(track.Image.data() + OffsetArea, static_cast<uint32_t>(track.Image.size() - OffsetArea),
-                       width, height, decoded.data(), error),
-            0u);
+  std::vector<uint8_t> decoded(DisplayWidth * DisplayHeight);
+  ASSERT_TRUE(ParseTrackFile(image.data(), static_cast<uint32_t>(image.size()), fields, decoded.data(), error))
+      << error.Message;
+  const int width = 8 * fields.Info.WidthBytes, height = fields.Info.HeightPixels;
   Picture picture;
-  ASSERT_TRUE(ReadPng(dir + "/loop.png", picture));
+  ASSERT_TRUE(ReadPng(dir + "/picture.png", picture));
   ASSERT_EQ(picture.Width, 2 * width);
   ASSERT_EQ(picture.Height, 2 * height);
   const uint32_t grass = Palette16[ColourGrass], road = Palette16[ColourRoad];
-  int roadShown = 0, overlay = 0;
+  int roadShown = 0, roadDecoded = 0, overlay = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const uint32_t shown = picture.At(2 * x, 2 * y);
       ASSERT_EQ(picture.At(2 * x + 1, 2 * y + 1), shown) << "each track pixel is 2 x 2";
+      roadDecoded += decoded[y * width + x] == ColourRoad;
       if (shown == grass || shown == road) {
         ASSERT_EQ(shown, decoded[y * width + x] == ColourRoad ? road : grass) << x << ", " << y;
         roadShown += shown == road;
@@ -307,26 +308,41 @@ TEST(TrackInfo, PictureShowsTheDecodedRoadWithMarkersAndStartInColoursOfTheirOwn
       }
     }
   }
-  EXPECT_GT(roadShown, width * height / 5) << "the loop is there";
+  EXPECT_GT(roadShown, width * height / 5) << "the road is there";
+  EXPECT_GE(roadShown + overlay, roadDecoded);
   EXPECT_LT(overlay, 300) << "only the markers and the start are drawn over the area";
-  // Each marker segment and the start point in a colour of its own.
-  std::set<uint32_t> colours;
+  std::set<uint32_t> colours = {grass, road};
   for (int m = 0; m < 4; ++m) {
-    const uint16_t* p = track.Info.Markers + 4 * m;
+    const uint16_t* p = fields.Info.Markers + 4 * m;
     const uint32_t a = picture.At(2 * p[0], 2 * p[1]), b = picture.At(2 * p[2], 2 * p[3]);
     EXPECT_EQ(a, b) << "marker " << m + 1;
     colours.insert(a);
   }
-  colours.insert(picture.At(2 * 150, 2 * 40));
-  colours.insert(grass);
-  colours.insert(road);
+  colours.insert(picture.At(2 * (fields.Info.StartX64 / 64), 2 * (fields.Info.StartY64 / 64)));
   EXPECT_EQ(colours.size(), 7u);
 
-  const RunResult json = Inspect(dir, {"--json", "LOOP.92s"});
-  int roadDecoded = 0;
-  for (uint8_t colour : decoded) roadDecoded += colour == ColourRoad;
+  const RunResult json = Inspect(dir, {"--json", file});
   EXPECT_NE(json.Out.find("\"road_pixels\":" + std::to_string(roadDecoded) + ","), std::string::npos) << json.Out;
+}
+
+TEST(TrackInfo, PictureShowsTheDecodedRoadWithMarkersAndStartInColoursOfTheirOwn) {
+  const std::string dir = FreshDir();
+  WriteBytes(dir + "/LOOP.92s", MakeRoadTrack("loop").Image);
+  ExpectPictureOfDecodedArea(dir, "LOOP.92s");
+  const RunResult json = Inspect(dir, {"--json", "LOOP.92s"});
   EXPECT_NE(json.Out.find("\"start\":{\"x\":150,\"y\":40,\"angle\":-45}"), std::string::npos) << json.Out;
+}
+
+TEST(TrackInfo, PictureOfAScriptedTrackShowsTheRoadOfItsDecodedArea) {
+  const std::string dir = FreshDir();
+  const std::string events =
+      "click 60 40\nclick 250 40\nclick 250 160\nclick 60 160\nclick 60 40\nkey Enter\n"
+      "click 60 20\nclick 60 60\nclick 250 20\nclick 250 60\n"
+      "click 250 140\nclick 250 180\nclick 60 140\nclick 60 180\n"
+      "click 150 40\n";
+  const RunResult edit = RunScripted(dir, events, "LOOP\n20\n200\n5\n-45\nscripted loop\n");
+  ASSERT_EQ(edit.Status, 0) << edit.Out << edit.Err;
+  ExpectPictureOfDecodedArea(dir, "LOOP.92s");
 }
 
 TEST(TrackInfo, CommentIsConvertedBackFromTheCalculatorsCharacterSet) {
