@@ -30,13 +30,28 @@ void Plot(int x, int y, int colour) {
   Pixels[y][x] = static_cast<uint8_t>(colour & 15);
 }
 
+// `n` bytes of `value` from `at`, eight at a time, the last eight
+// overlapping where n is no multiple of 8.  The compiler's inline memset of a
+// run this short is a string instruction whose slow start would dominate
+// the disc rows of the road.
+void FillBytes(uint8_t* at, uint8_t value, size_t n) {
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) at[i] = value;
+    return;
+  }
+  const uint64_t word = 0x0101010101010101ULL * value;
+  uint8_t* const last = at + n - 8;
+  for (; at < last; at += 8) std::memcpy(at, &word, 8);
+  std::memcpy(last, &word, 8);
+}
+
 // One horizontal run, clipped at the screen edges.
 void Span(int y, int x1, int x2, int colour) {
   if (y < 0 || y >= DisplayHeight) return;
   if (x1 < 0) x1 = 0;
   if (x2 >= DisplayWidth) x2 = DisplayWidth - 1;
   if (x1 > x2) return;
-  std::memset(&Pixels[y][x1], colour & 15, static_cast<size_t>(x2 - x1 + 1));
+  FillBytes(&Pixels[y][x1], static_cast<uint8_t>(colour & 15), static_cast<size_t>(x2 - x1 + 1));
 }
 
 // Disc rows for every radius asked so far, computed once each.
@@ -136,6 +151,13 @@ int ReadPixel(int16_t x, int16_t y) {
   return Pixels[y][x];
 }
 
+const uint8_t* ReadPixelRow(int16_t y) {
+  RequireOpen();
+  static const uint8_t Outside[DisplayWidth] = {};
+  if (y < 0 || y >= DisplayHeight) return Outside;
+  return Pixels[y];
+}
+
 void FillPieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, int16_t radius) {
   RequireOpen();
   if (radius < 0) return;
@@ -147,7 +169,9 @@ void FillPieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, in
       const DiscRow& row = rows[dy + r];
       if (row.HalfWidth < 0) continue;
       const int py = y + dy;
-      if (row.InnerHalf < 0) {
+      // One run when the row is all outline, or when outline and fill share
+      // a colour (the road's black discs): the same pixels, a third of the work.
+      if (row.InnerHalf < 0 || DrawColour == FillColour) {
         Span(py, x - row.HalfWidth, x + row.HalfWidth, DrawColour);
         continue;
       }

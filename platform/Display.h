@@ -27,6 +27,9 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void SetPixel(int16_t x, int16_t y, int colour);
 // The colour as drawn (never the mouse cursor); 0 outside the screen.
 int ReadPixel(int16_t x, int16_t y);
+// Row y as ReadPixel gives it, DisplayWidth colours at once (all 0 outside
+// the screen), for reading a whole area fast.  Valid until the next drawing.
+const uint8_t* ReadPixelRow(int16_t y);
 // With 0 and 360: a disc centred on (x, y), outline in the drawing colour,
 // inside in the fill colour, reaching at most `radius` pixels from the centre.
 void FillPieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, int16_t radius);
