@@ -1,0 +1,211 @@
+// The mouse driver's requests and the mouse services over them, driven in
+// process: host input through PostPointer/PostButtons, requests through
+// MouseInterrupt or the services.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mouse/Mouse.h"
+#include "platform/MouseDriver.h"
+#include "platform/hosts/ScriptHost.h"
+
+namespace {
+
+class MouseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ScriptHostLoad(""));  // no scripted input: only what the test posts
+    ResetMouseDriverForTests();
+  }
+
+  static MouseRegisters Request(uint16_t function, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    MouseRegisters regs;
+    regs.AX = function;
+    regs.BX = bx;
+    regs.CX = cx;
+    regs.DX = dx;
+    MouseInterrupt(regs);
+    return regs;
+  }
+  // Folds in one pending input change (function 3 folds one per request).
+  static MouseRegisters Poll() { return Request(3); }
+};
+
+TEST_F(MouseTest, ShowCounterShowsAtZeroAndAShowNeverRaisesItAboveZero) {
+  struct Step {
+    uint16_t Function;
+    int16_t Counter;
+  };
+  const std::vector<Step> steps = {
+      {0, -1}, {1, 0}, {1, 0}, {2, -1}, {2, -2}, {1, -1}, {1, 0}, {0, -1},
+  };
+  for (const Step& step : steps) {
+    Request(step.Function);
+    EXPECT_EQ(MouseDriver().ShowCounter, step.Counter) << "after function " << step.Function;
+  }
+}
+
+TEST_F(MouseTest, ResetHidesCursorClearsPressesTakesWholeDisplayAndCentresPointer) {
+  Request(7, 0, 10, 100);
+  Request(8, 0, 10, 100);
+  PostPointer(50, 60);
+  PostButtons(ButtonLeft);
+  Poll();
+  Request(1);
+  const MouseRegisters answer = Request(0);
+  EXPECT_EQ(answer.AX, 0xFFFF);  // installed
+  const MouseDriverState& driver = MouseDriver();
+  EXPECT_EQ(driver.ShowCounter, -1);
+  EXPECT_EQ(driver.Presses[0], 0);
+  EXPECT_EQ(driver.MinX, 0);
+  EXPECT_EQ(driver.MaxX, 639);
+  EXPECT_EQ(driver.MinY, 0);
+  EXPECT_EQ(driver.MaxY, 479);
+  const MouseRegisters position = Poll();
+  EXPECT_EQ(position.CX, 320);
+  EXPECT_EQ(position.DX, 240);
+}
+
+TEST_F(MouseTest, PressCountsArePerButtonSinceTheLastRequestAndThenCleared) {
+  for (uint8_t state : {ButtonLeft, uint8_t{0}, ButtonLeft, uint8_t{ButtonLeft | ButtonRight}, uint8_t{0}}) {
+    PostButtons(state);
+    Poll();
+  }
+  EXPECT_EQ(Request(5, 0).BX, 2);  // two quick left clicks between two polls: a count of 2
+  EXPECT_EQ(Request(5, 0).BX, 0);
+  EXPECT_EQ(Request(5, 1).BX, 1);
+  EXPECT_EQ(Request(5, 2).BX, 0);
+}
+
+TEST_F(MouseTest, PressAndReleaseArrivingTogetherAreSeenOneRequestApart) {
+  PostButtons(ButtonLeft);
+  PostButtons(0);
+  EXPECT_EQ(Poll().BX, ButtonLeft);
+  EXPECT_EQ(Poll().BX, 0);
+  EXPECT_EQ(Request(5, 0).BX, 1);
+}
+
+TEST_F(MouseTest, RangeConfinesThePositionAndSwapsAMinimumAboveTheMaximum) {
+  struct Case {
+    uint16_t Function;
+    int16_t Low, High;      // as asked
+    int16_t RawX, RawY;     // the pointer moved to after the range is set
+    int16_t WantMin, WantMax, WantX, WantY;
+  };
+  const std::vector<Case> cases = {
+      {7, 21, 618, 1000, 240, 21, 618, 618, 240},
+      {7, 618, 21, -40, 240, 21, 618, 21, 240},
+      {8, 21, 458, 320, 9000, 21, 458, 320, 458},
+      {8, 458, 21, 320, -1, 21, 458, 320, 21},
+      {7, -10, -10, 5, 5, -10, -10, -10, 5},
+  };
+  for (const Case& c : cases) {
+    ResetMouseDriverForTests();
+    Request(c.Function, 0, static_cast<uint16_t>(c.Low), static_cast<uint16_t>(c.High));
+    const MouseDriverState& driver = MouseDriver();
+    EXPECT_EQ(c.Function == 7 ? driver.MinX : driver.MinY, c.WantMin);
+    EXPECT_EQ(c.Function == 7 ? driver.MaxX : driver.MaxY, c.WantMax);
+    PostPointer(c.RawX, c.RawY);
+    const MouseRegisters position = Poll();
+    EXPECT_EQ(static_cast<int16_t>(position.CX), c.WantX) << "function " << c.Function << " " << c.Low << ".." << c.High;
+    EXPECT_EQ(static_cast<int16_t>(position.DX), c.WantY) << "function " << c.Function << " " << c.Low << ".." << c.High;
+  }
+}
+
+TEST_F(MouseTest, NewRangeMovesThePositionIntoItAtOnce) {
+  PostPointer(600, 470);
+  Poll();
+  MouseSetRange(21, 21, 218, 96);
+  EXPECT_EQ(MouseDriver().X, 218);
+  EXPECT_EQ(MouseDriver().Y, 96);
+  int16_t x, y;
+  MouseGetPosition(x, y);
+  EXPECT_EQ(x, 218);
+  EXPECT_EQ(y, 96);
+}
+
+TEST_F(MouseTest, ButtonCodeNamesTheButtonsHeldDown) {
+  struct Case {
+    uint8_t Status;
+    uint8_t Code;
+  };
+  const std::vector<Case> table = {
+      {0b000, 0}, {0b001, 1}, {0b010, 2}, {0b100, 3}, {0b011, 12}, {0b101, 13}, {0b110, 23}, {0b111, 123},
+      // Further buttons are ignored, as the driver ignores them.
+      {0b1000, 0}, {0b1001, 1}, {0b1011, 12}, {0xFF, 123},
+  };
+  for (const Case& c : table) EXPECT_EQ(ButtonCode(c.Status), c.Code) << "status " << int{c.Status};
+
+  // The same codes through the driver, the buttons posted by a host.
+  for (const Case& c : table) {
+    ResetMouseDriverForTests();
+    PostButtons(c.Status);
+    EXPECT_EQ(MouseButtonCode(), c.Code) << "posted " << int{c.Status};
+  }
+}
+
+TEST_F(MouseTest, WithoutInputThePressCountIsZero) {
+  MouseReset();
+  uint8_t count = 99;
+  MouseLeftPresses(1, count);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(MouseButtonCode(), 0);
+}
+
+TEST_F(MouseTest, ServicesCountTheButtonAskedFor) {
+  MouseReset();
+  for (uint8_t state : {ButtonRight, uint8_t{0}, ButtonRight, uint8_t{0}, ButtonMiddle, uint8_t{0}}) {
+    PostButtons(state);
+    MouseButtonCode();
+  }
+  uint8_t count;
+  MouseLeftPresses(1, count);
+  EXPECT_EQ(count, 0);
+  MouseLeftPresses(2, count);
+  EXPECT_EQ(count, 2);
+  MouseLeftPresses(3, count);
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(MouseTest, ShowAndHideFollowTheFlag) {
+  MouseReset();
+  MouseShow(1);
+  EXPECT_EQ(MouseDriver().ShowCounter, 0);
+  MouseShow(0);
+  EXPECT_EQ(MouseDriver().ShowCounter, -1);
+  MouseShow(1);
+  MouseShow(7);  // any flag but 1 hides
+  EXPECT_EQ(MouseDriver().ShowCounter, -1);
+}
+
+TEST_F(MouseTest, FieldsARequestDoesNotSetCarryThePreviousAnswer) {
+  MouseReset();
+  PostPointer(123, 45);
+  int16_t x, y;
+  MouseGetPosition(x, y);
+  ASSERT_EQ(x, 123);
+  MouseShow(1);  // sets AX only
+  EXPECT_EQ(MouseRequestBlock().CX, 123);
+  EXPECT_EQ(MouseRequestBlock().DX, 45);
+  MouseReset();  // the driver answers AX = FFFF, BX = 3 buttons
+  EXPECT_EQ(MouseRequestBlock().AX, 0xFFFF);
+  EXPECT_EQ(MouseRequestBlock().BX, 3);
+  EXPECT_EQ(MouseRequestBlock().CX, 123);
+}
+
+TEST_F(MouseTest, RangeThroughTheServicesClampsEveryMovement) {
+  MouseReset();
+  MouseSetRange(21, 21, 618, 458);
+  const std::vector<std::pair<int, int>> moves = {{0, 0}, {-500, 900}, {700, -3}, {320, 240}, {639, 479}};
+  for (const auto& [rawX, rawY] : moves) {
+    PostPointer(rawX, rawY);
+    int16_t x, y;
+    MouseGetPosition(x, y);
+    EXPECT_GE(x, 21);
+    EXPECT_LE(x, 618);
+    EXPECT_GE(y, 21);
+    EXPECT_LE(y, 458);
+  }
+}
+
+}  // namespace
