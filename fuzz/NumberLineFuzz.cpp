@@ -19,6 +19,14 @@ void CheckLine(const Line& line) {
   Check(line.Length >= 0 && line.Length <= LineMaxBytes);
   Check(line.Text[line.Length] == '\0');
   Check(line.Chars >= 0 && line.Chars <= LineMaxChars);
+  // The text is whole UTF-8 characters, exactly Chars of them.
+  int chars = 0;
+  for (int at = 0; at < line.Length; ++chars) {
+    const int length = Utf8Length(static_cast<uint8_t>(line.Text[at]));
+    for (int i = 1; i < length; ++i) Check(at + i < line.Length && (static_cast<uint8_t>(line.Text[at + i]) & 0xC0) == 0x80);
+    at += length;
+  }
+  Check(chars == line.Chars);
 }
 
 bool IsDecimal(char c) { return c >= '0' && c <= '9'; }

@@ -72,6 +72,14 @@ void LineEdit(Line& line, const char* text, int length) {
     return;
   }
   if (first < 0x20) return;  // other control characters are not stored
+  // Only whole UTF-8 characters are stored, so that a Backspace always
+  // removes exactly one: a stray or broken sequence is kept as "?".
+  bool whole = Utf8Length(first) == length && (length > 1 || first < 0x80);
+  for (int i = 1; whole && i < length; ++i) whole = (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80;
+  if (!whole) {
+    text = "?";
+    length = 1;
+  }
   if (line.Chars >= LineMaxChars || line.Length + length > LineMaxBytes) return;
   std::memcpy(line.Text + line.Length, text, static_cast<size_t>(length));
   line.Length += length;

@@ -10,10 +10,14 @@ namespace {
 
 Line Typed(const std::string& bytes) {
   Line line;
+  // Bytes grouped into characters as the console reads them: a lead byte and
+  // the continuation bytes that follow it, up to its length.
   for (size_t at = 0; at < bytes.size();) {
     const int length = Utf8Length(static_cast<uint8_t>(bytes[at]));
-    LineEdit(line, bytes.data() + at, length);
-    at += static_cast<size_t>(length);
+    int have = 1;
+    while (have < length && at + have < bytes.size() && (static_cast<uint8_t>(bytes[at + have]) & 0xC0) == 0x80) ++have;
+    LineEdit(line, bytes.data() + at, have);
+    at += static_cast<size_t>(have);
   }
   return line;
 }
@@ -102,6 +106,8 @@ TEST(ReadLineEditing, BackspaceEscapeAndControlCharacters) {
       {"my track", "my track"},            // blanks stay
       {"caf\xC3\xA9\b!", "caf!"},          // Backspace removes a whole UTF-8 character
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+      {"a\x80\x80\b", "a?"},             // broken UTF-8 is kept as "?", one character each
+      {"\xC3(", "?("},
   };
   for (const LineCase& c : cases) {
     Line line = Typed(c.Typed);
