@@ -17,8 +17,11 @@ XS_RUN=""        # the folder of the editor's run: stdin, stdout, stderr, work/
 XS_WINDOW=""     # its window id
 XS_STATUS=""     # its exit status, once it ended
 XS_FAILED=0
-XS_GAP=${XS_GAP:-0.25}   # seconds between a move and a click, and after a click
+XS_GAP=${XS_GAP:-0.1}    # seconds between a move and a click, and after a click
 XWIN="$BUILD/tools/xwin/xwin"
+# Every wait ends by this time at the latest, so that a failing script ends
+# well before the test's own time limit, and cleans up after itself.
+XS_DEADLINE=$(($(date +%s%N) + ${XS_BUDGET:-200} * 1000000000))
 
 xs_stop() {  # pid: TERM, then KILL if it is still there after a second
   local pid=$1 i
@@ -72,29 +75,26 @@ xs_wait_until() {
   local seconds=$1 end
   shift
   end=$(($(date +%s%N) + ${seconds%.*} * 1000000000))
+  [ "$end" -lt "$XS_DEADLINE" ] || end=$XS_DEADLINE
   while ! "$@"; do
     [ "$(date +%s%N)" -lt "$end" ] || return 1
     sleep 0.05
   done
 }
 
-# Xvfb with one screen per argument (1280x1024 ...), on a display number it
-# picks itself; DISPLAY names its first screen.
+# Xvfb with a screen of SIZE (1280x1024), on a display number it picks
+# itself; a server started before is stopped first.
 xs_start_xvfb() {
-  local screens=() i=0 size
-  for size in "$@"; do
-    screens+=(-screen "$i" "${size}x24")
-    i=$((i + 1))
-  done
-  Xvfb -displayfd 3 -nolisten tcp -noreset "${screens[@]}" 3>"$XS_TMP/display" >"$XS_TMP/xvfb.log" 2>&1 &
+  xs_stop "$XS_XVFB"
+  : >"$XS_TMP/display"
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${1}x24" 3>"$XS_TMP/display" >"$XS_TMP/xvfb.log" 2>&1 &
   XS_XVFB=$!
   if ! xs_wait_until 15 grep -q '[0-9]' "$XS_TMP/display"; then
     echo "Xvfb did not start:"
     cat "$XS_TMP/xvfb.log"
     exit 1
   fi
-  XS_DISPLAY=":$(tr -dc 0-9 <"$XS_TMP/display")"
-  export DISPLAY="$XS_DISPLAY.0"
+  export DISPLAY=":$(tr -dc 0-9 <"$XS_TMP/display")"
   unset WAYLAND_DISPLAY
   if ! xs_wait_until 15 timeout 5 xdpyinfo >/dev/null 2>&1; then
     echo "Xvfb on $XS_DISPLAY does not answer"
@@ -213,8 +213,11 @@ xs_park_pointer() {  # a corner of the screen, outside any window opened centred
 }
 
 xs_move() {  # display pixel (x, y)
-  # shellcheck disable=SC2046
-  timeout 5 xdotool mousemove --sync $(xs_screen_xy "$1" "$2") || timeout 5 xdotool mousemove $(xs_screen_xy "$1" "$2")
+  local sx sy
+  read -r sx sy <<<"$(xs_screen_xy "$1" "$2")"
+  # --sync waits for the pointer to move, so not when it is there already.
+  [ "$(timeout 5 xdotool getmouselocation 2>/dev/null | cut -d' ' -f1,2)" = "x:$sx y:$sy" ] && return 0
+  timeout 5 xdotool mousemove --sync "$sx" "$sy" || timeout 5 xdotool mousemove "$sx" "$sy"
 }
 
 xs_click() {  # left click at display pixel (x, y)
@@ -227,6 +230,52 @@ xs_click() {  # left click at display pixel (x, y)
 xs_key() {  # a key (xdotool's name) to the editor's window
   timeout 5 xdotool windowfocus --sync "$XS_WINDOW" 2>/dev/null || timeout 5 xdotool windowfocus "$XS_WINDOW"
   timeout 5 xdotool key --clearmodifiers "$1"
+}
+
+xs_title() { timeout 5 xdotool getwindowname "$XS_WINDOW" 2>/dev/null; }
+
+xs_title_changed_from() { [ "$(xs_title)" != "$1" ]; }
+
+# A click or a key that ends a step: the window's title names the next step
+# (or the window is gone) once the editor has taken it.
+xs_step_click() {
+  local before
+  before=$(xs_title)
+  xs_click "$1" "$2"
+  xs_wait_until 20 xs_title_changed_from "$before" || xs_fail "the click at $1 $2 did not end the step \"$before\""
+}
+
+xs_step_key() {
+  local before
+  before=$(xs_title)
+  xs_key "$1"
+  xs_wait_until 20 xs_title_changed_from "$before" || xs_fail "the key $1 did not end the step \"$before\""
+}
+
+# Clicks the points of a centre line, "x y" each, and waits after each one
+# until the window shows it in white: the point itself for the first one,
+# the middle of the new line for the others (the pointer moves on to the
+# next point first, so that the cursor does not hide them).
+xs_draw_centre_line() {
+  local point x y px="" py="" next i=0 points=("$@")
+  for point in "${points[@]}"; do
+    read -r x y <<<"$point"
+    xs_click "$x" "$y"
+    next=${points[i + 1]:-}
+    if [ -n "$next" ]; then
+      # shellcheck disable=SC2086
+      xs_move $next
+    else
+      xs_move $(((x + ${px:-$x}) / 2 + 30)) $(((y + ${py:-$y}) / 2 + 30))
+    fi
+    if [ -z "$px" ]; then
+      xs_wait_until 20 xs_shows "$XS_WHITE" "$x" "$y" || xs_fail "the point $x $y is not shown"
+    else
+      xs_wait_until 20 xs_shows "$XS_WHITE" $(((x + px) / 2)) $(((y + py) / 2)) near ||
+        xs_fail "the line from $px $py to $x $y is not shown"
+    fi
+    px=$x py=$y i=$((i + 1))
+  done
 }
 
 xs_close() {  # the window manager's close button
@@ -288,6 +337,6 @@ xs_phases_interactive() {
   mkdir -p "$dir"
   : >"$dir/events"
   (cd "$dir" && printf 'PROBE\n15\n118\n1\n0\nx\n' |
-    timeout 60 "$BUILD/velmora-trackedit-scripted" "$dir/events" >/dev/null 2>&1)
+    timeout 30 "$BUILD/velmora-trackedit-scripted" "$dir/events" >/dev/null 2>&1)
   [ $? -eq 255 ]
 }

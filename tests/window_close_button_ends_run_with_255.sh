@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Closing the window as a window manager's close button does (a
+# WM_DELETE_WINDOW message) ends the run with exit status 255 in each step
+# that waits in the window: the centre line, the markers, the start.  No
+# track file is written and the closing questions are never asked.
+set -u
+BUILD=${1:?build folder}
+SRC=${2:?source folder}
+# shellcheck source=../tools/xwin/session.bash
+. "$SRC/tools/xwin/session.bash"
+
+if ! xs_phases_interactive; then
+  xs_skip "the editor's steps do not wait in the window yet: nothing to close"
+  xs_finish
+fi
+
+xs_start_xvfb 1280x1024
+markers=("30 30" "30 90" "60 30" "60 90" "180 30" "180 90" "120 40" "120 80")
+
+for step in centre-line markers start; do
+  echo "closing in the step: $step"
+  xs_park_pointer
+  xs_editor_start || continue
+  for answer in OVAL 15 118 3 90 "not asked"; do xs_answer "$answer"; done
+  if ! xs_editor_window 30 || ! xs_editor_ready 20; then
+    xs_fail "$step: the window does not wait for input"
+    xs_editor_wait 5
+    continue
+  fi
+  case $step in
+    centre-line)
+      xs_draw_centre_line "60 60"
+      ;;
+    markers)
+      xs_draw_centre_line "60 60" "180 60"
+      xs_step_key Return
+      xs_step_click 30 30
+      ;;
+    start)
+      xs_draw_centre_line "60 60" "180 60"
+      xs_step_key Return
+      for point in "${markers[@]}"; do
+        # shellcheck disable=SC2086
+        xs_step_click $point
+      done
+      xs_wait_until 10 xs_shows "$XS_GREEN" 124 60 || xs_fail "$step: segment 4 is not drawn"
+      ;;
+  esac
+  xs_window_exists || xs_fail "$step: the window is gone before it was closed"
+  xs_close
+  xs_editor_wait 20
+  [ "$XS_STATUS" = 255 ] || xs_fail "$step: exit status $XS_STATUS, expected 255"
+  [ -z "$(ls -A "$XS_RUN/work")" ] || xs_fail "$step: files left: $(ls -A "$XS_RUN/work")"
+  ! xs_output_has "Number of lap" || xs_fail "$step: the closing questions were asked"
+done
+xs_finish
