@@ -20,6 +20,8 @@ namespace {
 constexpr const char* VisibleDrivers[] = {"x11", "wayland", "windows", "cocoa"};
 
 constexpr Uint32 FrameMs = 16;
+// The longest sleep in one idle request; only a bound, as events end it.
+constexpr int IdleWaitMs = 250;
 
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
@@ -275,11 +277,12 @@ void HostPump(InputRead) {
     return;
   }
   // Nothing new since the last request: show what is stale, then sleep until
-  // the next event or the next frame, whichever comes first.
+  // the next event.  Once shown, nothing is stale, so no frame is due: only
+  // an event can change what the program reads or what the window shows.
+  // (Waking for every frame regardless kept an idle editor busy, and with
+  // the picture shown more than a frame ago it waited 1 ms at a time.)
   if (PictureStale()) Present();
-  const Uint32 since = SDL_GetTicks() - LastPresent;
-  const int wait = since >= FrameMs ? 1 : static_cast<int>(FrameMs - since);
-  if (SDL_WaitEventTimeout(&event, wait)) Handle(event);
+  if (SDL_WaitEventTimeout(&event, IdleWaitMs)) Handle(event);
 }
 
 void HostEnd(int) {
