@@ -85,6 +85,13 @@ xs_wait_until() {
 # Xvfb with a screen of SIZE (1280x1024), on a display number it picks
 # itself; a server started before is stopped first.
 xs_start_xvfb() {
+  local tool
+  for tool in Xvfb xdpyinfo xwininfo xdotool import "$XWIN"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "missing: $tool (tools/install-deps.sh installs the packages; xwin is built with the project)"
+      exit 1
+    fi
+  done
   xs_stop "$XS_XVFB"
   : >"$XS_TMP/display"
   Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${1}x24" 3>"$XS_TMP/display" >"$XS_TMP/xvfb.log" 2>&1 &
