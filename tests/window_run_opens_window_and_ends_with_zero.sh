@@ -6,7 +6,7 @@
 set -u
 BUILD=${1:?build folder}
 SRC=${2:?source folder}
-# shellcheck source=../tools/xwin/session.bash
+# shellcheck source=tools/xwin/session.bash
 . "$SRC/tools/xwin/session.bash"
 
 xs_start_xvfb 1280x1024

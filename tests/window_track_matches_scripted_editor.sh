@@ -9,7 +9,7 @@
 set -u
 BUILD=${1:?build folder}
 SRC=${2:?source folder}
-# shellcheck source=../tools/xwin/session.bash
+# shellcheck source=tools/xwin/session.bash
 . "$SRC/tools/xwin/session.bash"
 
 if ! xs_phases_interactive; then

@@ -4,6 +4,7 @@
 # everything started here is stopped when the sourcing script exits.
 #
 # Before sourcing: BUILD (the build folder) and SRC (the source folder).
+# shellcheck disable=SC2034  # variables set here are read by the scripts that source it
 
 BUILD=$(cd "$BUILD" && pwd)
 SRC=$(cd "$SRC" && pwd)
@@ -101,7 +102,8 @@ xs_start_xvfb() {
     cat "$XS_TMP/xvfb.log"
     exit 1
   fi
-  export DISPLAY=":$(tr -dc 0-9 <"$XS_TMP/display")"
+  DISPLAY=":$(tr -dc 0-9 <"$XS_TMP/display")"
+  export DISPLAY
   unset WAYLAND_DISPLAY
   if ! xs_wait_until 15 timeout 5 xdpyinfo >/dev/null 2>&1; then
     echo "Xvfb on $XS_DISPLAY does not answer"
