@@ -14,10 +14,6 @@ SRC=${2:-$here}
 limit_percent=1
 seconds=5
 
-if ! xs_phases_interactive; then
-  echo "the editor's steps do not wait in the window: nothing to measure"
-  exit 1
-fi
 xs_start_xvfb 1280x1024
 xs_park_pointer
 xs_editor_start || xs_finish

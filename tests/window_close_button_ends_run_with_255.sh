@@ -9,11 +9,6 @@ SRC=${2:?source folder}
 # shellcheck source=tools/xwin/session.bash
 . "$SRC/tools/xwin/session.bash"
 
-if ! xs_phases_interactive; then
-  xs_skip "the editor's steps do not wait in the window yet: nothing to close"
-  xs_finish
-fi
-
 xs_start_xvfb 1280x1024
 markers=("30 30" "30 90" "60 30" "60 90" "180 30" "180 90" "120 40" "120 80")
 

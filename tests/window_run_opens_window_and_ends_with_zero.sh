@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # With a display server the editor opens its window, and a complete run ends
-# with exit status 0 and the track file.  Only what the run asks for is sent:
-# a window that shows the area waits for input, so a key ends the centre line
-# and left clicks place the markers and the start until the window has gone.
+# with exit status 0 and the track file: a key ends the centre line and left
+# clicks place the markers and the start until the window has gone.
 set -u
 BUILD=${1:?build folder}
 SRC=${2:?source folder}
@@ -14,8 +13,7 @@ xs_park_pointer
 xs_editor_start || xs_finish
 for answer in OVAL 15 118 3 90 "first window"; do xs_answer "$answer"; done
 
-# The window that shows the area asks for input (with phases still to come,
-# the window closes by itself at once and the run goes on to the questions).
+# The window shows the area and waits: a key ends the centre line.
 if xs_editor_window 30 && xs_editor_ready 10; then
   xs_move 120 60
   sleep "$XS_GAP"
@@ -25,6 +23,8 @@ if xs_editor_window 30 && xs_editor_ready 10; then
     xs_window_gone && break
     xs_click "$x" 50
   done
+else
+  xs_fail "no window showing the green area"
 fi
 xs_editor_wait 30
 [ "$XS_STATUS" = 0 ] || xs_fail "exit status $XS_STATUS, expected 0 ($(tail -3 "$XS_RUN/stderr"))"

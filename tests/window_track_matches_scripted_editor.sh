@@ -12,11 +12,6 @@ SRC=${2:?source folder}
 # shellcheck source=tools/xwin/session.bash
 . "$SRC/tools/xwin/session.bash"
 
-if ! xs_phases_interactive; then
-  xs_skip "the editor's steps do not wait in the window yet: no track to draw"
-  xs_finish
-fi
-
 answers=(OVAL 30 240 3 90 "Velmora oval")
 # An oval around (240, 120) on the 480x240 area, closed on its first point.
 centre=("410 120" "397 147" "360 170" "305 185" "240 190" "175 185" "120 170" "83 147" "70 120"

@@ -51,10 +51,6 @@ xs_fail() {
   XS_FAILED=$((XS_FAILED + 1))
 }
 
-xs_skip() {  # a part that cannot run yet; the script passes without it
-  echo "SKIP: $*"
-}
-
 xs_finish() {
   if [ "$XS_FAILED" -gt 0 ]; then
     echo "$XS_FAILED check(s) failed"
@@ -337,15 +333,3 @@ xs_shows() {
 XS_BLACK=000000
 XS_GREEN=00aa00
 XS_WHITE=ffffff
-
-# Whether the editor's phases wait for the pointer and keys: the scripted
-# editor, given no events, then stalls (and ends with 255) instead of going
-# on to the closing questions.
-xs_phases_interactive() {
-  local dir="$XS_TMP/probe"
-  mkdir -p "$dir"
-  : >"$dir/events"
-  (cd "$dir" && printf 'PROBE\n15\n118\n1\n0\nx\n' |
-    timeout 30 "$BUILD/velmora-trackedit-scripted" "$dir/events" >/dev/null 2>&1)
-  [ $? -eq 255 ]
-}
