@@ -62,6 +62,8 @@ uint8_t Ti92Character(const char* text, int length) {
   char out[sizeof units / sizeof units[0] + 1] = {};
   ticonv_charset_utf16_to_ti_s(CALC_TI92, units, out);
   uint8_t byte = static_cast<uint8_t>(out[0]);
-  if (byte == 0 || out[1] != 0) return Unknown;
+  // The calculator's glyphs below 20 (arrows and the like) stand for control
+  // codes in a string's text, where the layout allows 20 to FF only.
+  if (byte < 0x20 || out[1] != 0) return Unknown;
   return byte;
 }

@@ -5,5 +5,6 @@
 
 // The TI-92 byte for the UTF-8 character of `length` bytes at `text`.  Plain
 // ASCII stays as it is; a character the calculator cannot show, a control
-// character and a malformed UTF-8 sequence all become '?'.  Never 00.
+// character, one whose TI-92 byte would be below 20, and a malformed UTF-8
+// sequence all become '?'.  Always 20 to FF.
 uint8_t Ti92Character(const char* text, int length);

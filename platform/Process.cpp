@@ -18,13 +18,28 @@ void RunCleanup() {
   if (cleanup) cleanup();
 }
 
-void OnInterrupt(int) {
+// Signals that end the run from outside: the interrupt key, a closed
+// terminal, a kill, a reader of our output that went away.  Each runs the
+// clean-up first, so no half-written file is left behind.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+sigset_t EndingSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : EndingSignals) sigaddset(&set, signal);
+  return set;
+}
+
+void OnEndingSignal(int signal) {
   // Only async-signal-safe calls here: the clean-up hook promises to be.
   RunCleanup();
-  static const char text[] = "^C\n";
-  ssize_t ignored = write(STDOUT_FILENO, text, sizeof text - 1);
-  (void)ignored;
-  _exit(255);
+  if (signal == SIGINT) {
+    static const char text[] = "^C\n";
+    ssize_t ignored = write(STDOUT_FILENO, text, sizeof text - 1);
+    (void)ignored;
+    _exit(255);
+  }
+  _exit(128 + signal);
 }
 
 }  // namespace
@@ -32,6 +47,9 @@ void OnInterrupt(int) {
 void SetExitCleanup(void (*cleanup)()) { Cleanup = cleanup; }
 
 void EndProcess(int status) {
+  // From here on no signal can cut in between the clean-up and the exit.
+  const sigset_t ending = EndingSet();
+  sigprocmask(SIG_BLOCK, &ending, nullptr);
   RunCleanup();
   std::fflush(stdout);
   HostEnd(status);
@@ -49,7 +67,20 @@ void CloseProcess() { EndProcess(255); }
 
 void InstallInterruptHandler() {
   struct sigaction action = {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  action.sa_handler = OnEndingSignal;
+  action.sa_mask = EndingSet();  // one handler at a time: the clean-up runs once
+  for (int signal : EndingSignals) sigaction(signal, &action, nullptr);
+  // A file-size limit makes a write fail with EFBIG (disk full, error 101)
+  // instead of killing the run behind the clean-up's back.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void HoldEndingSignals() {
+  const sigset_t ending = EndingSet();
+  sigprocmask(SIG_BLOCK, &ending, nullptr);
+}
+
+void ReleaseEndingSignals() {
+  const sigset_t ending = EndingSet();
+  sigprocmask(SIG_UNBLOCK, &ending, nullptr);
 }

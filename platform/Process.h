@@ -11,5 +11,13 @@ void SetExitCleanup(void (*cleanup)());
 [[noreturn]] void BreakProcess();
 // The window's close button: exit status 255, nothing written.
 [[noreturn]] void CloseProcess();
-// The terminal's interrupt key (SIGINT) ends the run as Ctrl-Break does.
+// The terminal's interrupt key (SIGINT) ends the run as Ctrl-Break does;
+// a closed terminal, a kill or a closed output (SIGHUP, SIGTERM, SIGQUIT,
+// SIGPIPE) end it with 128 + the signal's number.  Each runs the clean-up.
+// A file-size limit makes writes fail instead of ending the run.
 void InstallInterruptHandler();
+// Holds those signals back while a step and its record for the clean-up
+// must happen together (creating a file and noting its name), then lets
+// them through again.
+void HoldEndingSignals();
+void ReleaseEndingSignals();

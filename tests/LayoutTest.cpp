@@ -135,6 +135,7 @@ TEST(Ti92CharacterSet, AsciiStaysAndOthersMapOrBecomeQuestionMark) {
       {"\xc0\xaf", '?'},           // overlong
       {"\xed\xa0\x80", '?'},       // a surrogate in UTF-8
       {"\xc3", '?'},               // cut short
+      {"\xe2\x86\x92", '?'},       // →: a TI-92 glyph below 20, no string byte
   };
   for (const CharacterCase& c : cases)
     EXPECT_EQ(Ti92Character(c.Utf8, static_cast<int>(std::strlen(c.Utf8))), c.Ti92) << c.Utf8;

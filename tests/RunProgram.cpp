@@ -54,7 +54,6 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
     for (const std::string& name : options.Unset) unsetenv(name.c_str());
     for (const std::string& pair : options.Env) putenv(const_cast<char*>(pair.c_str()));
     if (options.FileSizeLimit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
       rlimit limit{static_cast<rlim_t>(options.FileSizeLimit), static_cast<rlim_t>(options.FileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -116,7 +115,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
     if (!interrupted && ((options.InterruptAfterMs >= 0 && elapsed >= options.InterruptAfterMs) ||
                          (!options.InterruptOnText.empty() && result.Out.find(options.InterruptOnText) != std::string::npos))) {
       interrupted = true;
-      kill(pid, SIGINT);
+      kill(pid, options.InterruptSignal);
     }
     if (elapsed > options.TimeoutSeconds * 1000L) {
       kill(pid, SIGKILL);

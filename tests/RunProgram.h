@@ -20,6 +20,7 @@ struct RunOptions {
   long FileSizeLimit = -1;              // RLIMIT_FSIZE for the child, bytes; -1 none
   int InterruptAfterMs = -1;            // send SIGINT after this long; -1 never
   std::string InterruptOnText;          // send SIGINT once stdout contains this text
+  int InterruptSignal = 2;              // the signal those send (SIGINT)
   int TimeoutSeconds = 60;              // killed after this long
 };
 

@@ -166,73 +166,27 @@ TEST(TrackFileRun, DiskFullKeepsTheEarlierFileAndReportsError101) {
   EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"});
 }
 
-long NowMs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
-// Runs the scripted editor with `input` on a standard input that stays open,
-// and sends the interrupt key once its output holds `text`.
-RunResult InterruptWhenAsked(const std::string& dir, const std::string& input, const std::string& text) {
-  RunResult result;
-  {
-    std::ofstream script(dir + "/events.txt", std::ios::binary);
-    script << ExampleEvents;
+// An end from outside while the comment is asked: the interrupt key, the
+// terminal closed, a kill.  Each keeps the earlier file and leaves nothing else.
+TEST(TrackFileRun, SignalsAtTheCommentQuestionKeepTheEarlierFile) {
+  struct Case { int Signal; int Status; const char* Said; };
+  const Case cases[] = {{SIGINT, 255, "^C\n"}, {SIGTERM, 128 + SIGTERM, ""}, {SIGHUP, 128 + SIGHUP, ""}};
+  for (const Case& c : cases) {
+    const std::string dir = FreshDir();
+    WriteFile(dir + "/OVAL.92s", EarlierContent);
+    WriteFile(dir + "/events.txt", ExampleEvents);
+    RunOptions options;
+    options.WorkDir = dir;
+    options.Stdin = OpeningAnswers + "3\n90\n";
+    options.KeepStdinOpen = true;
+    options.InterruptOnText = CommentPrompt;
+    options.InterruptSignal = c.Signal;
+    const RunResult run = RunProgram({ScriptedEditor(), dir + "/events.txt"}, options);
+    EXPECT_EQ(run.Status, c.Status) << c.Signal << run.Out;
+    EXPECT_NE(run.Out.find(CommentPrompt + c.Said), std::string::npos) << run.Out;
+    EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << c.Signal;
+    EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"}) << c.Signal;
   }
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return result;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    signal(SIGINT, SIG_DFL);
-    const std::string editor = ScriptedEditor(), script = dir + "/events.txt";
-    execl(editor.c_str(), editor.c_str(), script.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) ADD_FAILURE() << "input not written";
-  bool sent = false;
-  const long start = NowMs();
-  for (;;) {
-    pollfd wait = {out[0], POLLIN, 0};
-    poll(&wait, 1, 50);
-    char buffer[4096];
-    if (wait.revents) {
-      const ssize_t got = read(out[0], buffer, sizeof buffer);
-      if (got <= 0) break;
-      result.Out.append(buffer, static_cast<size_t>(got));
-    }
-    if (!sent && result.Out.find(text) != std::string::npos) {
-      kill(pid, SIGINT);
-      sent = true;
-    }
-    if (NowMs() - start > 60000) {
-      kill(pid, SIGKILL);
-      ADD_FAILURE() << "the editor did not end";
-      break;
-    }
-  }
-  close(in[1]);
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
-}
-
-TEST(TrackFileRun, InterruptKeyAtTheCommentQuestionKeepsTheEarlierFile) {
-  const std::string dir = FreshDir();
-  WriteFile(dir + "/OVAL.92s", EarlierContent);
-  const RunResult run = InterruptWhenAsked(dir, OpeningAnswers + "3\n90\n", CommentPrompt);
-  EXPECT_EQ(run.Status, 255) << run.Out;
-  EXPECT_NE(run.Out.find(CommentPrompt + "^C\n"), std::string::npos) << run.Out;
-  EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent);
-  EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"});
 }
 
 }  // namespace

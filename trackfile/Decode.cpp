@@ -104,12 +104,13 @@ bool ParseTrackFile(const uint8_t* image, uint32_t length, TrackFileFields& fiel
   int nameJunk = -1;
   bool nameEnded = false;
   for (int i = 0; i < NameFieldBytes && nameJunk < 0; ++i) {
-    if (image[OffsetVariableName + i] == 0x00) nameEnded = true;
-    else if (nameEnded) nameJunk = static_cast<int>(OffsetVariableName) + i;
+    const uint8_t byte = image[OffsetVariableName + i];
+    if (byte == 0x00) nameEnded = true;
+    else if (nameEnded || byte < 0x20) nameJunk = static_cast<int>(OffsetVariableName) + i;
   }
   for (int i = 0; i < expected.Count; ++i) {
     if (i == nameJunk) {
-      Fail(error, static_cast<uint32_t>(i), "the variable name holds a byte other than 00 behind its end");
+      Fail(error, static_cast<uint32_t>(i), "the variable name holds a control byte, or a byte other than 00 behind its end");
       return false;
     }
     if (image[i] != expected.Bytes[i]) {
@@ -134,6 +135,10 @@ bool ParseTrackFile(const uint8_t* image, uint32_t length, TrackFileFields& fiel
   // The editor's sizes: 15 to 40 words, 118 to 480 rows.
   if (info.WidthBytes < 2 * WidthWordsMin || info.WidthBytes > 2 * WidthWordsMax) {
     Fail(error, 90, "the width is outside 30 to 80 bytes");
+    return false;
+  }
+  if (info.WidthBytes % 2 != 0) {
+    Fail(error, 90, "the width is an odd number of bytes, no whole number of words");
     return false;
   }
   if (info.HeightPixels < HeightPixelsMin || info.HeightPixels > HeightPixelsMax) {
@@ -171,6 +176,10 @@ bool ParseTrackFile(const uint8_t* image, uint32_t length, TrackFileFields& fiel
   for (uint32_t at = open + 1; at < tag - 1; ++at) {
     if (image[at] == 0x00) {
       Fail(error, at, "the comment holds a zero byte");
+      return false;
+    }
+    if (image[at] < 0x20) {
+      Fail(error, at, "the comment holds a control byte (below 20)");
       return false;
     }
   }

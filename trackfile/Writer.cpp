@@ -88,12 +88,15 @@ void CreateTemporaryFile() {
     TempExists = 0;
     TempFile = -1;
     SetExitCleanup(RemoveTemporaryFile);
+    // No signal between creating the file and noting it for the clean-up.
+    HoldEndingSignals();
     int file = FileCreateNew(TempName, SiteCreate);
     if (file >= 0) {
       TempFile = file;
       TempExists = 1;
-      return;
     }
+    ReleaseEndingSignals();
+    if (file >= 0) return;
   }
   // Every name tried is taken: reported as the failed create it is.
   RunError(FileErrorCode(EEXIST), SiteCreate);
