@@ -92,8 +92,19 @@ void WritePrompt(const char* text) {
   std::fflush(stdout);
 }
 
+int TerminalKeyLength(const uint8_t* bytes, int available) {
+  if (available < 2 || bytes[0] != KeyEscape) return 0;
+  if (bytes[1] == 'O') return available >= 3 && bytes[2] >= 0x40 && bytes[2] <= 0x7E ? 3 : 0;
+  if (bytes[1] != '[') return 0;
+  int at = 2;
+  while (at < available && bytes[at] >= 0x30 && bytes[at] <= 0x3F) ++at;  // parameters
+  while (at < available && bytes[at] >= 0x20 && bytes[at] <= 0x2F) ++at;  // intermediates
+  return at < available && bytes[at] >= 0x40 && bytes[at] <= 0x7E ? at + 1 : 0;
+}
+
 bool TakeQueuedLine(Line& line) {
-  // The terminal never saw these keys, so they are echoed here.
+  // The terminal never saw these keys, so they are echoed here, edits and
+  // all: a character removed is rubbed out on the screen too.
   Key key;
   bool ended = false;
   while (!ended && TakeQueuedKey(key)) {
@@ -105,7 +116,12 @@ bool TakeQueuedLine(Line& line) {
     }
     const int before = line.Chars;
     LineEdit(line, key.Text, key.Length);
-    if (line.Chars > before) std::fwrite(key.Text, 1, key.Length, stdout);
+    if (line.Chars > before) {  // echo the character as stored
+      int start = line.Length - 1;
+      while (start > 0 && (static_cast<uint8_t>(line.Text[start]) & 0xC0) == 0x80) --start;
+      std::fwrite(line.Text + start, 1, static_cast<size_t>(line.Length - start), stdout);
+    }
+    for (int gone = before - line.Chars; gone > 0; --gone) std::fputs("\b \b", stdout);
   }
   std::fflush(stdout);
   return ended;
@@ -113,9 +129,11 @@ bool TakeQueuedLine(Line& line) {
 
 void ReadLine(Line& line) {
   line = Line{};
-  // Keys typed into the window while the display was open come first.
+  // Keys typed into the window while the display was open come first; with
+  // any of them taken, the line is begun even if standard input has ended.
+  const bool queued = KeysQueued() > 0;
   if (TakeQueuedLine(line)) return;
-  bool any = false;
+  bool any = queued;
   for (;;) {
     uint8_t byte;
     if (!NextInputByte(byte)) {
@@ -124,6 +142,16 @@ void ReadLine(Line& line) {
     }
     any = true;
     if (byte == '\n') return;
+    if (byte == KeyEscape) {
+      // A cursor or function key at a terminal in line mode arrives as an
+      // escape sequence: like a two-code key, it leaves nothing in the line.
+      // Only a lone Esc clears the line.
+      const int sequence = TerminalKeyLength(InputBuffer + InputStart - 1, InputEnd - InputStart + 1);
+      if (sequence > 0) {
+        InputStart += sequence - 1;
+        continue;
+      }
+    }
     char text[4] = {static_cast<char>(byte)};
     int length = Utf8Length(byte);
     int have = 1;

@@ -33,6 +33,10 @@ bool TakeQueuedLine(Line& line);
 // (08 or 7F) removes the last character, Esc the whole line, other control
 // characters are dropped, printable characters beyond the 126th are dropped.
 void LineEdit(Line& line, const char* text, int length);
+// The length of the escape sequence a terminal sends for a cursor or
+// function key (ESC [ ... final, or ESC O final) at `bytes`, when all of it
+// is among the `available` bytes; 0 for anything else, a lone Esc included.
+int TerminalKeyLength(const uint8_t* bytes, int available);
 // Bytes in the UTF-8 character whose first byte is `lead` (1 for a stray byte).
 int Utf8Length(uint8_t lead);
 

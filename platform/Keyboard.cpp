@@ -94,6 +94,8 @@ bool TakeQueuedKey(Key& key) {
   return true;
 }
 
+int KeysQueued() { return Count; }
+
 void ClearKeyboard() {
   Head = 0;
   Count = 0;

@@ -37,5 +37,7 @@ char TakeKey();
 // Takes the next queued key without asking the host for more input: how the
 // console's line input reads what was typed while the display was open.
 bool TakeQueuedKey(Key& key);
+// Keys waiting, without asking the host for more.
+int KeysQueued();
 // Empties the queue (a fresh run, in tests).
 void ClearKeyboard();

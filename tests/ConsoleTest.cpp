@@ -130,4 +130,26 @@ TEST(ReadLineEditing, KeepsAt126CharactersCountingCharactersNotBytes) {
   EXPECT_EQ(edited.Text[125], 'z');
 }
 
+TEST(TerminalKeys, CursorAndFunctionKeySequencesAreRecognisedWholeAndALoneEscIsNot) {
+  struct Case { const char* Bytes; int Length; };
+  const Case cases[] = {
+      {"\x1b[D", 3},     // Left
+      {"\x1b[C20", 3},   // Right, then text
+      {"\x1b[3~", 4},    // Del
+      {"\x1b[15~", 5},   // F5
+      {"\x1b[1;5C", 6},  // Ctrl+Right
+      {"\x1bOP", 3},     // F1
+      {"\x1b", 0},       // a lone Esc clears the line instead
+      {"\x1bx", 0},
+      {"\x1b[", 0},      // cut short: no key
+      {"\x1b[12", 0},
+      {"A", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = c.Bytes;
+    EXPECT_EQ(TerminalKeyLength(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size())), c.Length)
+        << bytes.substr(1);
+  }
+}
+
 }  // namespace

@@ -43,6 +43,16 @@ TEST_F(KeyboardTest, KeysLeftInTheQueueBeginTheNextLineAndTwoCodeKeysDoNotEnterI
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "42\nx");  // echoed, since the terminal never saw them
 }
 
+TEST_F(KeyboardTest, EditsAmongQueuedKeysAreEchoedAsTheyAreStored) {
+  for (const char* c : {"5", "\b", "3", "\x1b", "4", "2"}) PostKey(CharacterKey(c, 1));
+  PostKey(ControlKey(KeyEnter));
+  Line line;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(TakeQueuedLine(line));
+  EXPECT_EQ(std::string(line.Text, line.Length), "42");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "5\b \b3\b \b42\n");
+}
+
 TEST_F(KeyboardTest, ScriptKeyNamesGiveTheirCodes) {
   struct Case { const char* Name; uint8_t Code; uint8_t Scan; };
   const Case cases[] = {
