@@ -22,33 +22,40 @@ void ConfinePosition() {
   Driver.Y = Clamp(Driver.Y, Driver.MinY, Driver.MaxY);
 }
 
+// One button change, with the press it may hold counted.
+void FoldButtonChange() {
+  const uint8_t now = Pending.States[0];
+  for (int i = 1; i < Pending.Count; ++i) Pending.States[i - 1] = Pending.States[i];
+  --Pending.Count;
+  const uint8_t pressed = static_cast<uint8_t>(now & ~Driver.Buttons);
+  for (int b = 0; b < 3; ++b) {
+    if (!(pressed & (1 << b))) continue;
+    if (Driver.Presses[b] < 0xFFFF) ++Driver.Presses[b];
+    Driver.PressX[b] = Driver.X;
+    Driver.PressY[b] = Driver.Y;
+  }
+  Driver.Buttons = now;
+}
+
 // The one point where host input enters the driver: the newest raw position,
-// and one button change, so that a press and a release that arrived together
-// are seen one request apart.
-void FoldPendingInput() {
+// then button changes.  A request for the buttons held (function 3) takes
+// one change, so that a press and a release that arrived together are seen
+// one request apart; a request for the press count (function 5) takes them
+// all, so that two quick clicks between two requests count 2.
+void FoldPendingInput(InputRead kind) {
   if (Pending.Moved) {
     Driver.X = Clamp(Pending.RawX, Driver.MinX, Driver.MaxX);
     Driver.Y = Clamp(Pending.RawY, Driver.MinY, Driver.MaxY);
     Pending.Moved = false;
   }
-  if (Pending.Count > 0) {
-    const uint8_t now = Pending.States[0];
-    for (int i = 1; i < Pending.Count; ++i) Pending.States[i - 1] = Pending.States[i];
-    --Pending.Count;
-    const uint8_t pressed = static_cast<uint8_t>(now & ~Driver.Buttons);
-    for (int b = 0; b < 3; ++b) {
-      if (!(pressed & (1 << b))) continue;
-      if (Driver.Presses[b] < 0xFFFF) ++Driver.Presses[b];
-      Driver.PressX[b] = Driver.X;
-      Driver.PressY[b] = Driver.Y;
-    }
-    Driver.Buttons = now;
-  }
+  if (Pending.Count > 0) FoldButtonChange();
+  if (kind == InputRead::Presses)
+    while (Pending.Count > 0) FoldButtonChange();
 }
 
 void ReadInput(InputRead kind) {
   HostPump(kind);
-  FoldPendingInput();
+  FoldPendingInput(kind);
 }
 
 void SetRange(int16_t& low, int16_t& high, uint16_t a, uint16_t b) {

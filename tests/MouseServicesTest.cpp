@@ -85,6 +85,13 @@ TEST_F(MouseTest, PressAndReleaseArrivingTogetherAreSeenOneRequestApart) {
   EXPECT_EQ(Request(5, 0).BX, 1);
 }
 
+TEST_F(MouseTest, QuickClicksArrivingTogetherCountAtTheNextPressRequest) {
+  for (uint8_t state : {ButtonLeft, uint8_t{0}, ButtonLeft, uint8_t{0}}) PostButtons(state);
+  EXPECT_EQ(Request(5, 0).BX, 2);  // every change folded in: both presses counted
+  EXPECT_EQ(Poll().BX, 0);
+  EXPECT_FALSE(MouseInputPending());
+}
+
 TEST_F(MouseTest, RangeConfinesThePositionAndSwapsAMinimumAboveTheMaximum) {
   struct Case {
     uint16_t Function;

@@ -30,7 +30,6 @@ Uint32 Frame[DisplayHeight][DisplayWidth];
 
 char Title[160] = "Velmora track editor";
 uint32_t ShownGeneration = 0;   // picture generation last presented
-uint32_t SeenGeneration = 0;    // picture generation at the last request
 bool CursorShown = false;       // cursor as last presented
 int16_t CursorX = -1, CursorY = -1;
 bool NeedPresent = true;        // window exposed or resized, or picture changed
@@ -166,13 +165,28 @@ void PostText(const char* text) {
   }
 }
 
-// Hands one event over; true when it was input or changed the window.
+// The buttons as SDL knows them now: after the pointer comes back or the
+// window regains the focus, a release that happened elsewhere is not missed.
+void ResyncButtons() {
+  const Uint32 state = SDL_GetMouseState(nullptr, nullptr);
+  uint8_t now = 0;
+  if (state & SDL_BUTTON(SDL_BUTTON_LEFT)) now |= ButtonLeft;
+  if (state & SDL_BUTTON(SDL_BUTTON_RIGHT)) now |= ButtonRight;
+  if (state & SDL_BUTTON(SDL_BUTTON_MIDDLE)) now |= ButtonMiddle;
+  if (now == Buttons) return;
+  Buttons = now;
+  PostButtons(Buttons);
+}
+
+// Hands one event over to the shared code.
 void Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       CloseProcess();
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) CloseProcess();
+      if (event.window.event == SDL_WINDOWEVENT_ENTER || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        ResyncButtons();
       NeedPresent = true;
       break;
     case SDL_MOUSEMOTION:
@@ -252,14 +266,49 @@ bool HostOpenDisplay() {
   return true;
 }
 
-void HostCloseDisplay() { DestroyWindow(); }
+void HostCloseDisplay() {
+  // Keys typed up to the close are kept for the console's next answer.
+  SDL_Event event;
+  while (SDL_PollEvent(&event))
+    if (event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT) Handle(event);
+  DestroyWindow();
+}
 
 void HostTitle(const char* text) {
   std::snprintf(Title, sizeof Title, "%s", text);
   if (Window) SDL_SetWindowTitle(Window, Title);
 }
 
-void HostPump(InputRead) {
+namespace {
+
+// What the program could read: when none of it changed since the last
+// request, and no event came, the answer would be the same again.
+struct InputStamp {
+  uint32_t Picture = 0;
+  int Keys = 0;
+  int16_t X = 0, Y = 0;
+  uint8_t Buttons = 0;
+  uint16_t Presses[3] = {};
+  bool operator==(const InputStamp&) const = default;
+};
+
+InputStamp LastStamp;
+
+InputStamp StampNow() {
+  const MouseDriverState& mouse = MouseDriver();
+  InputStamp stamp;
+  stamp.Picture = DisplayGeneration();
+  stamp.Keys = KeysQueued();
+  stamp.X = mouse.X;
+  stamp.Y = mouse.Y;
+  stamp.Buttons = mouse.Buttons;
+  for (int b = 0; b < 3; ++b) stamp.Presses[b] = mouse.Presses[b];
+  return stamp;
+}
+
+}  // namespace
+
+void HostPump(InputRead kind) {
   if (!Window) return;
   bool changed = false;
   SDL_Event event;
@@ -267,11 +316,13 @@ void HostPump(InputRead) {
     Handle(event);
     changed = true;
   }
-  if (DisplayGeneration() != SeenGeneration) {
-    SeenGeneration = DisplayGeneration();
-    changed = true;
-  }
-  if (MouseInputPending()) changed = true;
+  // What the last request folded in (a press, a move) or drew counts as a
+  // change too; and a question about keys while one waits is answered at
+  // once: KeyWaiting never waits.
+  const InputStamp stamp = StampNow();
+  if (!(stamp == LastStamp)) changed = true;
+  LastStamp = stamp;
+  if (MouseInputPending() || (kind == InputRead::Keyboard && stamp.Keys > 0)) changed = true;
   if (changed) {
     if (PictureStale() && SDL_GetTicks() - LastPresent >= FrameMs) Present();
     return;
@@ -279,8 +330,6 @@ void HostPump(InputRead) {
   // Nothing new since the last request: show what is stale, then sleep until
   // the next event.  Once shown, nothing is stale, so no frame is due: only
   // an event can change what the program reads or what the window shows.
-  // (Waking for every frame regardless kept an idle editor busy, and with
-  // the picture shown more than a frame ago it waited 1 ms at a time.)
   if (PictureStale()) Present();
   if (SDL_WaitEventTimeout(&event, IdleWaitMs)) Handle(event);
 }
