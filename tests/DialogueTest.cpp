@@ -137,6 +137,38 @@ TEST(OpeningDialogue, TheGreenAreaHasTheChosenSizeAndTheRestStaysBlack) {
   EXPECT_EQ(shot.At(639, 479), black);
 }
 
+TEST(OpeningDialogue, CursorKeysTypedAtTheTerminalLeaveNothingInTheAnswer) {
+  const std::string dir = FreshDir();
+  // A terminal in line mode passes cursor and function keys on as escape
+  // sequences: Right inside the name, Left and F1 inside the width.
+  const RunResult run = RunScripted(dir, EndDrawing, "AB\x1b[CDE\n2\x1b[D0\x1bOP\n118\n" + ClosingAnswers, {"--log-titles"});
+  EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+  EXPECT_EQ(run.Out.substr(0, NamePrompt.size() + WidthPrompt.size() + HeightPrompt.size()),
+            NamePrompt + WidthPrompt + HeightPrompt);
+  EXPECT_NE(run.Err.find("title: Velmora track editor - ABDE -"), std::string::npos) << run.Err;
+  EXPECT_TRUE(FileExists(dir + "/ABDE.92s"));
+}
+
+TEST(ScriptedHost, KeysAfterTheOneThatEndsTheLineBeginTheLapsAnswer) {
+  const std::string dir = FreshDir();
+  // "x" ends the centre line; "1" and "2" are typed during the later steps.
+  const std::string events =
+      "key x\nkey 1\n"
+      "click 10 10\nclick 20 20\nclick 30 30\nclick 40 40\n"
+      "key 2\n"
+      "click 50 50\nclick 60 60\nclick 70 70\nclick 80 80\n"
+      "click 100 50\n";
+  const RunResult run = RunScripted(dir, events, "OVAL\n15\n118\n\n90\nhi\n");
+  EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+  // The queued keys are echoed after the laps prompt; the line goes on at
+  // the terminal, whose empty line ends it.
+  EXPECT_NE(run.Out.find("Number of lap in a race : 12"), std::string::npos) << run.Out;
+  const std::string file = ReadFileBytes(dir + "/OVAL.92s");
+  ASSERT_EQ(file.size(), 156u);
+  EXPECT_EQ(static_cast<uint8_t>(file[106]), 0x00);
+  EXPECT_EQ(static_cast<uint8_t>(file[107]), 12);  // laps 12
+}
+
 TEST(ScriptedHost, MalformedScriptLineIsRefusedBeforeAnythingRuns) {
   const std::string dir = FreshDir();
   const RunResult run = RunScripted(dir, "key Enter\n# fine\n\nclick 10\n", "OVAL\n15\n118\n");

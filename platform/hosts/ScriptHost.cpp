@@ -8,6 +8,11 @@
 // request after the one that reported the event before it, as a person acts
 // a moment after the program has reacted.  So the same script always gives
 // the same run.
+//
+// A key typed while the program looks only at the mouse (after the key that
+// ends the centre line) waits in the keyboard queue for the first closing
+// question; it counts as reported once the program has made KeyUnreadLimit
+// reading requests in a row without a keyboard read, so the script goes on.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +33,10 @@ namespace {
 // Reads in a row without the script moving on, after which the program is
 // taken to wait for input that will never come.
 constexpr long StallLimit = 1000000;
+// Reading requests in a row that leave a key unread before it counts as
+// reported anyway: the drawing loop reads the keyboard every third request,
+// the later steps never.
+constexpr long KeyUnreadLimit = 1000;
 
 std::vector<ScriptEvent> Events;
 size_t Next = 0;            // the event to apply or to see reported
@@ -35,6 +44,7 @@ bool Applied = false;       // Events[Next] is applied and waits to be reported
 unsigned long Requests = 0;  // reading requests so far
 unsigned long ApplyAt = 1;  // the request at which Events[Next] is applied
 long Stalled = 0;           // reading requests since the script last moved on
+long KeyUnread = 0;         // reading requests since an applied key, none of the keyboard
 uint8_t Buttons = 0;        // buttons the script holds down
 std::string ScreenshotPath;
 bool ShotTaken = false;
@@ -167,6 +177,7 @@ bool ScriptHostLoad(const char* text) {
   Requests = 0;
   ApplyAt = 1;
   Stalled = 0;
+  KeyUnread = 0;
   Buttons = 0;
   return ok;
 }
@@ -184,8 +195,11 @@ void HostPump(InputRead kind) {
   if (!Applied && Next < Events.size() && Requests >= ApplyAt) {
     Apply(Events[Next]);
     Applied = true;
+    KeyUnread = 0;
   }
-  if (Applied && Reports(Events[Next], kind)) {
+  const bool keyLeftQueued = Applied && Events[Next].Kind == ScriptEventKind::Press &&
+                             kind != InputRead::Keyboard && ++KeyUnread >= KeyUnreadLimit;
+  if (Applied && (Reports(Events[Next], kind) || keyLeftQueued)) {
     Applied = false;
     ++Next;
     ApplyAt = Requests + 2;
