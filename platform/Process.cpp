@@ -2,6 +2,7 @@
 // host's leave-taking, the flush of standard output, the exit status.
 #include "platform/Process.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -10,11 +11,13 @@
 
 namespace {
 
-void (*volatile Cleanup)() = nullptr;
+// Taken with one atomic exchange, so the clean-up runs once even when a
+// signal arrives while the process is ending.
+std::atomic<void (*)()> Cleanup{nullptr};
+static_assert(std::atomic<void (*)()>::is_always_lock_free, "the clean-up hook is read in a signal handler");
 
 void RunCleanup() {
-  void (*cleanup)() = Cleanup;
-  Cleanup = nullptr;
+  void (*cleanup)() = Cleanup.exchange(nullptr);
   if (cleanup) cleanup();
 }
 
@@ -44,7 +47,7 @@ void OnEndingSignal(int signal) {
 
 }  // namespace
 
-void SetExitCleanup(void (*cleanup)()) { Cleanup = cleanup; }
+void SetExitCleanup(void (*cleanup)()) { Cleanup.store(cleanup); }
 
 void EndProcess(int status) {
   // From here on no signal can cut in between the clean-up and the exit.
