@@ -44,6 +44,14 @@ bool NextInputByte(uint8_t& byte) {
 
 bool IsBlank(char c) { return c == ' '; }
 
+// Where the line's last character begins: back over its continuation bytes.
+// The line holds whole UTF-8 characters only (see LineEdit).
+int LastCharacterStart(const Line& line) {
+  int at = line.Length - 1;
+  while (at > 0 && (static_cast<uint8_t>(line.Text[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
 }  // namespace
 
 int Utf8Length(uint8_t lead) {
@@ -57,9 +65,7 @@ void LineEdit(Line& line, const char* text, int length) {
   const uint8_t first = static_cast<uint8_t>(text[0]);
   if (first == KeyBackspace || first == 0x7F) {
     if (line.Length == 0) return;
-    // Back over continuation bytes to the start of the last character.
-    int at = line.Length - 1;
-    while (at > 0 && (static_cast<uint8_t>(line.Text[at]) & 0xC0) == 0x80) --at;
+    const int at = LastCharacterStart(line);
     line.Length = at;
     line.Text[at] = '\0';
     --line.Chars;
@@ -117,8 +123,7 @@ bool TakeQueuedLine(Line& line) {
     const int before = line.Chars;
     LineEdit(line, key.Text, key.Length);
     if (line.Chars > before) {  // echo the character as stored
-      int start = line.Length - 1;
-      while (start > 0 && (static_cast<uint8_t>(line.Text[start]) & 0xC0) == 0x80) --start;
+      const int start = LastCharacterStart(line);
       std::fwrite(line.Text + start, 1, static_cast<size_t>(line.Length - start), stdout);
     }
     for (int gone = before - line.Chars; gone > 0; --gone) std::fputs("\b \b", stdout);

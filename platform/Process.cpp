@@ -51,8 +51,7 @@ void SetExitCleanup(void (*cleanup)()) { Cleanup.store(cleanup); }
 
 void EndProcess(int status) {
   // From here on no signal can cut in between the clean-up and the exit.
-  const sigset_t ending = EndingSet();
-  sigprocmask(SIG_BLOCK, &ending, nullptr);
+  HoldEndingSignals();
   RunCleanup();
   std::fflush(stdout);
   HostEnd(status);

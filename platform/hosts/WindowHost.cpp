@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Console.h"
 #include "platform/Display.h"
 #include "platform/Host.h"
 #include "platform/Keyboard.h"
@@ -156,8 +157,7 @@ void PostKeyDown(const SDL_KeyboardEvent& key) {
 
 void PostText(const char* text) {
   for (int at = 0; text[at];) {
-    const uint8_t lead = static_cast<uint8_t>(text[at]);
-    int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    int length = Utf8Length(static_cast<uint8_t>(text[at]));
     const int left = static_cast<int>(std::strlen(text + at));
     if (length > left) length = left;
     PostKey(CharacterKey(text + at, length));
