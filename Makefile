@@ -19,7 +19,14 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=$(WERROR) -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-run: build
+# The editor's first question comes first: the build's progress goes to a log,
+# and only its errors and warnings are shown, when there are any.
+run: deps
+	@mkdir -p $(BUILD)
+	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=$(WERROR) $(CMAKE_FLAGS) && \
+	   cmake --build $(BUILD) -j $(JOBS) --target velmora-trackedit; } >$(BUILD)/run-build.log 2>&1 || \
+	 { grep -vE '^(\[ *[0-9]+%\]|-- |gmake|make\[)' $(BUILD)/run-build.log; exit 1; }
+	@grep -E 'warning:' $(BUILD)/run-build.log || true
 	./$(BUILD)/velmora-trackedit
 
 test-plain: build
