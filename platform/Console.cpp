@@ -1,14 +1,13 @@
-// The text console on standard input and output.  Standard input may be a
-// terminal (which echoes and edits what is typed) or a pipe; it is read with
-// read(2) into a buffer of our own so that end of input and the interrupt
-// key are seen exactly where they happen.
+// The text console over the host's console (standard input and output on
+// the native hosts).  Input may come from a terminal (which echoes and edits
+// what is typed) or a pipe; it is read into a buffer of our own so that end
+// of input and the interrupt key are seen exactly where they happen.
 #include "platform/Console.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
+#include "platform/Host.h"
 #include "platform/Keyboard.h"
 #include "platform/Process.h"
 
@@ -26,23 +25,21 @@ bool InputEnded = false;
 bool NextInputByte(uint8_t& byte) {
   if (InputStart == InputEnd) {
     if (InputEnded) return false;
-    std::fflush(stdout);
-    ssize_t got;
-    do {
-      got = read(STDIN_FILENO, InputBuffer, sizeof InputBuffer);
-    } while (got < 0 && errno == EINTR);
+    const int got = HostConsoleRead(InputBuffer, static_cast<int>(sizeof InputBuffer), -1);
     if (got <= 0) {
       InputEnded = true;
       return false;
     }
     InputStart = 0;
-    InputEnd = static_cast<int>(got);
+    InputEnd = got;
   }
   byte = InputBuffer[InputStart++];
   return true;
 }
 
 bool IsBlank(char c) { return c == ' '; }
+
+void ConsoleText(const char* text) { HostConsoleWrite(text, static_cast<int>(std::strlen(text))); }
 
 // Where the line's last character begins: back over its continuation bytes.
 // The line holds whole UTF-8 characters only (see LineEdit).
@@ -93,10 +90,7 @@ void LineEdit(Line& line, const char* text, int length) {
   ++line.Chars;
 }
 
-void WritePrompt(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
+void WritePrompt(const char* text) { ConsoleText(text); }
 
 int TerminalKeyLength(const uint8_t* bytes, int available) {
   if (available < 2 || bytes[0] != KeyEscape) return 0;
@@ -116,7 +110,7 @@ bool TakeQueuedLine(Line& line) {
   while (!ended && TakeQueuedKey(key)) {
     if (key.Length == 0) continue;  // a two-code key has no place in a line
     if (key.Code == KeyEnter) {
-      std::fputs("\n", stdout);
+      ConsoleText("\n");
       ended = true;
       break;
     }
@@ -124,11 +118,10 @@ bool TakeQueuedLine(Line& line) {
     LineEdit(line, key.Text, key.Length);
     if (line.Chars > before) {  // echo the character as stored
       const int start = LastCharacterStart(line);
-      std::fwrite(line.Text + start, 1, static_cast<size_t>(line.Length - start), stdout);
+      HostConsoleWrite(line.Text + start, line.Length - start);
     }
-    for (int gone = before - line.Chars; gone > 0; --gone) std::fputs("\b \b", stdout);
+    for (int gone = before - line.Chars; gone > 0; --gone) ConsoleText("\b \b");
   }
-  std::fflush(stdout);
   return ended;
 }
 
@@ -249,8 +242,8 @@ int32_t ReadNumber() {
 }
 
 void RunError(int code, uint16_t site) {
-  std::fflush(stdout);
-  std::printf("Runtime error %03d at 0000:%04X.\n", code, site);
-  std::fflush(stdout);
+  char report[48];
+  const int length = std::snprintf(report, sizeof report, "Runtime error %03d at 0000:%04X.\n", code, site);
+  HostConsoleWrite(report, length);
   EndProcess(code);
 }

@@ -61,7 +61,7 @@ void EndProcess(int status) {
 }
 
 void BreakProcess() {
-  std::fputs("^C\n", stdout);
+  HostConsoleWrite("^C\n", 3);
   EndProcess(255);
 }
 
