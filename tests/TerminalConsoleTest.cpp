@@ -406,6 +406,7 @@ TEST(TerminalConsole, EveryEndGivesTheTerminalItsSettingsBack) {
       {"SIGTERM while a line is read", {{NamePrompt, "OV", 20, 0, SIGTERM}}, 128 + SIGTERM},
       {"SIGHUP while a line is read", {{NamePrompt, "OV", 20, 0, SIGHUP}}, 128 + SIGHUP},
       {"SIGUSR1 while a line is read", {{NamePrompt, "OV", 20, 0, SIGUSR1}}, 128 + SIGUSR1},
+      {"a real-time signal while a line is read", {{NamePrompt, "OV", 20, 0, SIGRTMIN + 1}}, 128 + SIGRTMIN + 1},
       {"a fault (SIGSEGV) while a line is read", {{NamePrompt, "OV", 20, 0, SIGSEGV}}, Sanitized ? -1 : 128 + SIGSEGV},
       {"an abort while a line is read", {{NamePrompt, "OV", 20, 0, SIGABRT}}, Sanitized ? -1 : 128 + SIGABRT},
       {"Ctrl-D on an empty line is the end of input", {{NamePrompt, "\x04"}}, 100},
