@@ -22,6 +22,7 @@
 #include "platform/Display.h"
 #include "platform/Host.h"
 #include "platform/MouseDriver.h"
+#include "platform/Overlay.h"
 #include "platform/Palette.h"
 #include "platform/Png.h"
 #include "platform/Process.h"
@@ -48,11 +49,12 @@ long KeyUnread = 0;         // reading requests since an applied key, none of th
 uint8_t Buttons = 0;        // buttons the script holds down
 std::string ScreenshotPath;
 bool ShotTaken = false;
+bool ShotOverlay = false;   // the screenshot shows the overlay, as a window would
 bool LogTitles = false;
 
 [[noreturn]] void Usage(const char* problem) {
   std::fprintf(stderr, "velmora-trackedit-scripted: %s\n", problem);
-  std::fprintf(stderr, "usage: velmora-trackedit-scripted EVENTS [--screenshot FILE.png] [--log-titles]\n");
+  std::fprintf(stderr, "usage: velmora-trackedit-scripted EVENTS [--screenshot FILE.png [--overlay]] [--log-titles]\n");
   std::fflush(stderr);
   _Exit(2);
 }
@@ -107,7 +109,10 @@ void LoadScript(const char* path) {
 void TakeScreenshot() {
   if (ScreenshotPath.empty() || ShotTaken) return;
   ShotTaken = true;
-  WritePalettePng(ScreenshotPath.c_str(), DisplayPixels(), DisplayWidth, DisplayHeight, Palette16, 16);
+  static uint8_t frame[DisplayWidth * DisplayHeight];
+  std::memcpy(frame, DisplayPixels(), sizeof frame);
+  if (ShotOverlay) OverlayDrawInto(frame);
+  WritePalettePng(ScreenshotPath.c_str(), frame, DisplayWidth, DisplayHeight, Palette16, 16);
 }
 
 void Apply(const ScriptEvent& event) {
@@ -155,6 +160,8 @@ void HostStart(int argc, char** argv) {
     if (std::strcmp(argv[i], "--screenshot") == 0) {
       if (i + 1 >= argc) Usage("--screenshot needs a file name");
       ScreenshotPath = argv[++i];
+    } else if (std::strcmp(argv[i], "--overlay") == 0) {
+      ShotOverlay = true;
     } else if (std::strcmp(argv[i], "--log-titles") == 0) {
       LogTitles = true;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
@@ -166,6 +173,7 @@ void HostStart(int argc, char** argv) {
     }
   }
   if (!script) Usage("no events file");
+  if (ShotOverlay && ScreenshotPath.empty()) Usage("--overlay needs --screenshot");
   LoadScript(script);
 }
 
