@@ -11,6 +11,7 @@
 
 #include "platform/Keyboard.h"
 #include "platform/Process.h"
+#include "platform/Record.h"
 
 namespace {
 
@@ -146,7 +147,10 @@ void ReadLine(Line& line) {
       RunError(ErrorReadFailed, 0x0100);
     }
     any = true;
-    if (byte == '\n') return;
+    if (byte == '\n') {
+      RecordAnswerBytes("\n", 1);
+      return;
+    }
     if (byte == KeyEscape) {
       // A cursor or function key at a terminal in line mode arrives as an
       // escape sequence: like a two-code key, it leaves nothing in the line.
@@ -172,6 +176,7 @@ void ReadLine(Line& line) {
       }
       text[have++] = static_cast<char>(next);
     }
+    RecordAnswerBytes(text, have);
     LineEdit(line, text, have);
   }
 }

@@ -10,6 +10,7 @@
 #include "platform/LineWalk.h"
 #include "platform/Overlay.h"
 #include "platform/Process.h"
+#include "platform/Record.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ void CloseDisplay() {
   if (!Open) return;
   HostCloseDisplay();
   OverlayClear();  // shown until the display closes, the host's last look included
+  RecordFlush();   // keys the host handed over at the close included
   Open = false;
   ++Generation;
 }

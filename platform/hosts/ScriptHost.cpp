@@ -26,6 +26,7 @@
 #include "platform/Palette.h"
 #include "platform/Png.h"
 #include "platform/Process.h"
+#include "platform/Record.h"
 #include "platform/Script.h"
 #include "platform/hosts/ScriptHost.h"
 
@@ -54,7 +55,7 @@ bool LogTitles = false;
 
 [[noreturn]] void Usage(const char* problem) {
   std::fprintf(stderr, "velmora-trackedit-scripted: %s\n", problem);
-  std::fprintf(stderr, "usage: velmora-trackedit-scripted EVENTS [--screenshot FILE.png [--overlay]] [--log-titles]\n");
+  std::fprintf(stderr, "usage: velmora-trackedit-scripted EVENTS [--screenshot FILE.png [--overlay]] [--log-titles] [--record BASE]\n");
   std::fflush(stderr);
   _Exit(2);
 }
@@ -156,12 +157,16 @@ bool Reports(const ScriptEvent& event, InputRead kind) {
 
 void HostStart(int argc, char** argv) {
   const char* script = nullptr;
+  const char* record = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0) {
       if (i + 1 >= argc) Usage("--screenshot needs a file name");
       ScreenshotPath = argv[++i];
     } else if (std::strcmp(argv[i], "--overlay") == 0) {
       ShotOverlay = true;
+    } else if (std::strcmp(argv[i], "--record") == 0) {
+      if (i + 1 >= argc) Usage("--record needs a file name stem");
+      record = argv[++i];
     } else if (std::strcmp(argv[i], "--log-titles") == 0) {
       LogTitles = true;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
@@ -175,6 +180,7 @@ void HostStart(int argc, char** argv) {
   if (!script) Usage("no events file");
   if (ShotOverlay && ScreenshotPath.empty()) Usage("--overlay needs --screenshot");
   LoadScript(script);
+  if (record) RecordStart("velmora-trackedit-scripted", record);
 }
 
 bool ScriptHostLoad(const char* text) {
@@ -192,7 +198,16 @@ bool ScriptHostLoad(const char* text) {
 
 bool HostOpenDisplay() { return true; }
 
-void HostCloseDisplay() { TakeScreenshot(); }
+void HostCloseDisplay() {
+  TakeScreenshot();
+  // Keys next in the script are typed before the window closes, as a window
+  // keeps the keys typed up to its close: they begin the next answer.
+  if (Applied && Next < Events.size() && Events[Next].Kind == ScriptEventKind::Press) {
+    Applied = false;
+    ++Next;
+  }
+  while (!Applied && Next < Events.size() && Events[Next].Kind == ScriptEventKind::Press) Apply(Events[Next++]);
+}
 
 void HostTitle(const char* text) {
   if (LogTitles) std::fprintf(stderr, "title: %s\n", text);
