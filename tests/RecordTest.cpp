@@ -1,0 +1,136 @@
+// Recorded sessions: a run with --record BASE writes BASE.events and
+// BASE.answers, and the scripted editor given them makes the same file; the
+// record changes nothing of the run; one edited line redoes one click; a
+// record that cannot be written is reported once and the run goes on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Keyboard.h"
+#include "tests/RunProgram.h"
+
+namespace {
+
+const char* const OvalEvents =
+    "click 120 40\nclick 360 40\nclick 430 80\nclick 440 120\nclick 430 160\nclick 360 200\n"
+    "click 120 200\nclick 50 160\nclick 40 120\nclick 50 80\nclick 121 41\nkey Enter\n"
+    "click 240 15\nclick 240 70\nclick 460 110\nclick 410 110\nclick 240 225\nclick 240 170\n"
+    "click 20 110\nclick 70 110\nclick 200 40\n";
+
+struct RecordCase {
+  const char* Rule;
+  std::string Events;
+  std::string Answers;
+};
+
+struct Recorded {
+  RunResult Plain, Recording, Replay;
+  std::string PlainFile, RecordedFile, ReplayFile, Events, Answers;
+};
+
+Recorded RecordAndReplay(const RecordCase& c) {
+  Recorded r;
+  const std::string plainDir = FreshDir(), recordDir = FreshDir(), replayDir = FreshDir();
+  r.Plain = RunScripted(plainDir, c.Events, c.Answers);
+  r.Recording = RunScripted(recordDir, c.Events, c.Answers, {"--record", recordDir + "/session"});
+  r.Events = ReadFileBytes(recordDir + "/session.events");
+  r.Answers = ReadFileBytes(recordDir + "/session.answers");
+  r.Replay = RunScripted(replayDir, r.Events, r.Answers);
+  r.PlainFile = ReadFileBytes(plainDir + "/OVAL.92s");
+  r.RecordedFile = ReadFileBytes(recordDir + "/OVAL.92s");
+  r.ReplayFile = ReadFileBytes(replayDir + "/OVAL.92s");
+  return r;
+}
+
+TEST(Record, ARecordedRunReplaysThroughTheScriptedEditorToTheSameFileAndChangesNothing) {
+  const RecordCase cases[] = {
+      {"the oval", OvalEvents, "OVAL\n30\n240\n3\n90\nA test oval\n"},
+      {"answers asked again and edited at the terminal", OvalEvents,
+       "OVAL\n14\n30\n100\n240\nx3\b\n3\n-45\ncomment \x1b" "after Esc \xc3\xa9t\xc3\xa9\n"},
+      {"keys typed in the window begin the laps answer",
+       std::string("click 60 60\nclick 200 60\nclick 200 90\nclick 60 90\nclick 61 61\nkey x\nkey 1\n") +
+           "move 10 10\ndown left\nmove 11 12\nup left\nclick 20 20\nkey Backspace\nkey 4\n"
+           "click 30 30\nclick 40 40\nclick 50 50\nclick 60 60\ndown right\nclick 70 70\nup right\n"
+           "click 80 80\nkey U+00E9\nclick 90 90\nkey Backspace\nclick 100 50\nkey 2\n",
+       "OVAL\n15\n118\n\n90\nhi\n"},
+      {"two presses between two reads, the pointer moved in between",
+       std::string("move 100 100\ndown left\nup left\nmove 150 100\ndown left\nup left\nmove 150 150\n") +
+           "click 100 150\nkey Esc\n" + "click 10 10\nclick 20 20\nclick 30 30\nclick 40 40\n"
+           "click 50 50\nclick 60 60\nclick 70 70\nclick 80 80\nclick 100 100\n",
+       "OVAL\n15\n118\n3\n90\nhi\n"},
+  };
+  for (const RecordCase& c : cases) {
+    const Recorded r = RecordAndReplay(c);
+    ASSERT_EQ(r.Plain.Status, 0) << c.Rule << r.Plain.Out << r.Plain.Err;
+    ASSERT_FALSE(r.PlainFile.empty()) << c.Rule;
+    EXPECT_EQ(r.Recording.Status, 0) << c.Rule;
+    EXPECT_EQ(r.Recording.Out, r.Plain.Out) << c.Rule << ": the dialogue is the same with a record";
+    EXPECT_EQ(r.Recording.Err, r.Plain.Err) << c.Rule;
+    EXPECT_TRUE(r.RecordedFile == r.PlainFile) << c.Rule << ": the record changed the file";
+    EXPECT_EQ(r.Replay.Status, 0) << c.Rule << r.Replay.Out << r.Replay.Err;
+    EXPECT_TRUE(r.ReplayFile == r.PlainFile) << c.Rule << ": the replay makes another file\n" << r.Events;
+    EXPECT_EQ(r.Replay.Out, r.Plain.Out) << c.Rule;
+  }
+}
+
+TEST(Record, EditingTheLineOfOneClickRedoesThatClickOnly) {
+  const Recorded r = RecordAndReplay({"the oval", OvalEvents, "OVAL\n30\n240\n3\n90\nA test oval\n"});
+  ASSERT_FALSE(r.PlainFile.empty());
+  // Marker 1's first point is the first position read after the key.
+  std::string events = r.Events;
+  const size_t key = events.find("key Enter\n");
+  ASSERT_NE(key, std::string::npos) << events;
+  const size_t move = events.find("move 240 15\n", key);
+  ASSERT_NE(move, std::string::npos) << events;
+  events.replace(move, 12, "move 250 15\n");
+  const std::string dir = FreshDir();
+  const RunResult replay = RunScripted(dir, events, r.Answers);
+  ASSERT_EQ(replay.Status, 0) << replay.Err;
+  const std::string fixed = ReadFileBytes(dir + "/OVAL.92s");
+  ASSERT_EQ(fixed.size(), r.PlainFile.size());
+  std::vector<size_t> differing;
+  for (size_t i = 0; i < fixed.size(); ++i)
+    if (fixed[i] != r.PlainFile[i]) differing.push_back(i);
+  // Marker 1's x1 (offset 114, BE16 240 -> 250) and the checksum.
+  const size_t checksum = fixed.size() - 2;
+  for (size_t at : differing) EXPECT_TRUE(at == 115 || at >= checksum) << "byte " << at << " changed";
+  EXPECT_EQ(static_cast<uint8_t>(fixed[114]), 0x00);
+  EXPECT_EQ(static_cast<uint8_t>(fixed[115]), 250);
+}
+
+TEST(Record, ARecordThatCannotBeWrittenIsReportedOnceAndTheRunGoesOn) {
+  const std::string dir = FreshDir();
+  const std::string answers = "OVAL\n30\n240\n3\n90\nA test oval\n";
+  const RunResult plain = RunScripted(FreshDir(), OvalEvents, answers);
+  const RunResult run = RunScripted(dir, OvalEvents, answers, {"--record", dir + "/no/such/folder/session"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, plain.Out);
+  const std::string line = "velmora-trackedit-scripted: cannot record to " + dir + "/no/such/folder/session.events: ";
+  EXPECT_EQ(run.Err.rfind(line, 0), 0u) << run.Err;
+  EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << "one line: " << run.Err;
+  EXPECT_TRUE(FileExists(dir + "/OVAL.92s"));
+}
+
+TEST(Record, EveryKeyAHostHandsOverHasANameThatGivesItBack) {
+  std::vector<Key> keys = {ControlKey(KeyEnter), ControlKey(KeyEscape), ControlKey(KeyBackspace), ControlKey(KeyTab),
+                           ControlKey(3), ControlKey(0x7F), CharacterKey(" ", 1), CharacterKey("\xc3\xa9", 2),
+                           CharacterKey("\xe2\x82\xac", 3), CharacterKey("\xf0\x9f\x98\x80", 4), TwoCodeKey(0x3B),
+                           TwoCodeKey(0x86), TwoCodeKey(0x53)};
+  for (char c = '!'; c <= '~'; ++c) keys.push_back(CharacterKey(&c, 1));
+  for (const Key& key : keys) {
+    char name[16];
+    ASSERT_TRUE(KeyName(key, name, sizeof name)) << int(key.Code) << "/" << int(key.Scan);
+    Key back;
+    ASSERT_TRUE(KeyByName(name, back)) << name;
+    EXPECT_EQ(back.Code, key.Code) << name;
+    EXPECT_EQ(back.Scan, key.Scan) << name;
+    EXPECT_EQ(std::string(back.Text, back.Length), std::string(key.Text, key.Length)) << name;
+  }
+  Key key;
+  for (const char* bad : {"U+", "U+0", "U+D800", "U+110000", "U+1234567", "U+12G4"})
+    EXPECT_FALSE(KeyByName(bad, key)) << bad;
+  EXPECT_FALSE(KeyName(CharacterKey("\xc3", 1), key.Text, 16)) << "a broken character has no name";
+}
+
+}  // namespace
