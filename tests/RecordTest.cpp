@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "editor/Phases.h"
+#include "mouse/Mouse.h"
 #include "platform/Keyboard.h"
+#include "platform/MouseDriver.h"
+#include "platform/Record.h"
+#include "platform/hosts/ScriptHost.h"
 #include "tests/RunProgram.h"
 
 namespace {
@@ -131,6 +136,71 @@ TEST(Record, EveryKeyAHostHandsOverHasANameThatGivesItBack) {
   for (const char* bad : {"U+", "U+0", "U+D800", "U+110000", "U+1234567", "U+12G4"})
     EXPECT_FALSE(KeyByName(bad, key)) << bad;
   EXPECT_FALSE(KeyName(CharacterKey("\xc3", 1), key.Text, 16)) << "a broken character has no name";
+}
+
+// A window hands input over whenever it comes, not at the scripted host's
+// pace: a move may arrive at the very request after a click was seen.  The
+// record must still replay to the positions the program used: a click
+// awaited and its position read at once (a marker point), and a press
+// counted after the pointer moved on since the position was read (a centre
+// point).
+TEST(Record, InputArrivingAtTheWindowsPaceReplaysToThePositionsTheProgramUsed) {
+  const std::string base = FreshDir() + "/session";
+  ResetMouseDriverForTests();
+  ClearKeyboard();
+  ASSERT_TRUE(ScriptHostLoad(""));
+  RecordStart("test", base.c_str());
+  MouseReset();
+  MouseSetRange(0, 0, 632, 472);
+  // A marker point: the press is seen with the pointer at (100, 50), and the
+  // pointer has moved on to (105, 55) when the position is read.
+  PostPointer(100, 50);
+  PostButtons(ButtonLeft);
+  ASSERT_EQ(MouseButtonCode(), 1);
+  PostPointer(105, 55);
+  int16_t markerX, markerY;
+  MouseGetPosition(markerX, markerY);
+  PostButtons(0);
+  ASSERT_EQ(MouseButtonCode(), 0);
+  uint8_t count = 0;
+  MouseLeftPresses(1, count);  // the count starts afresh
+  // A centre point: the position read is (200, 60); the pointer moves on
+  // and is clicked before the press count is asked.
+  PostPointer(200, 60);
+  int16_t centreX, centreY;
+  MouseGetPosition(centreX, centreY);
+  PostPointer(210, 70);
+  PostButtons(ButtonLeft);
+  PostButtons(0);
+  MouseLeftPresses(1, count);
+  ASSERT_EQ(count, 1);
+  ASSERT_EQ(MouseButtonCode(), 0);
+  RecordFlush();
+  RecordStopForTests();
+  const std::string events = ReadFileBytes(base + ".events");
+
+  // The replay, as the phases ask.
+  ResetMouseDriverForTests();
+  ASSERT_TRUE(ScriptHostLoad(events.c_str())) << events;
+  MouseReset();
+  MouseSetRange(0, 0, 632, 472);
+  WaitLeftClick();
+  int16_t x, y;
+  MouseGetPosition(x, y);
+  EXPECT_EQ(x, markerX) << events;
+  EXPECT_EQ(y, markerY) << events;
+  WaitRelease();
+  MouseLeftPresses(1, count);
+  bool counted = false;
+  for (int pass = 0; pass < 100 && !counted; ++pass) {
+    MouseGetPosition(x, y);
+    MouseLeftPresses(1, count);
+    counted = count != 0;
+    KeyWaiting();
+  }
+  ASSERT_TRUE(counted) << events;
+  EXPECT_EQ(x, centreX) << events;
+  EXPECT_EQ(y, centreY) << events;
 }
 
 }  // namespace
