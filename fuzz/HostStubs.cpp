@@ -10,3 +10,7 @@ void HostCloseDisplay() {}
 void HostTitle(const char*) {}
 void HostPump(InputRead) { std::abort(); }
 void HostEnd(int) {}
+ConsoleKind HostConsoleKind() { return ConsoleKind::Stream; }
+int HostConsoleRead(uint8_t*, int, int) { std::abort(); }
+void HostConsoleWrite(const char*, int) {}
+void HostConsoleReading(bool) {}

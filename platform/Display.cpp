@@ -24,7 +24,8 @@ uint32_t Generation = 0;
 // successful open: its message at the console cursor, exit status 1.
 void RequireOpen() {
   if (Open) return;
-  std::fputs("BGI Error: Graphics not initialized (use InitGraph)\n", stdout);
+  static const char message[] = "BGI Error: Graphics not initialized (use InitGraph)\n";
+  HostConsoleWrite(message, static_cast<int>(sizeof message - 1));
   EndProcess(1);
 }
 

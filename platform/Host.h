@@ -28,3 +28,23 @@ void HostTitle(const char* text);
 void HostPump(InputRead kind);
 // The process is about to end with `status`.
 void HostEnd(int status);
+
+// What the console is, for echo and for escape sequences.
+enum class ConsoleKind : uint8_t {
+  Stream,    // a pipe or a file: nothing is echoed, and ESC is always the Esc key
+  Terminal,  // a terminal: the console echoes and edits itself; cursor and function
+             // keys arrive as escape sequences
+  Page,      // the web page's console pane: the console echoes; keys arrive as bytes,
+             // ESC is always the Esc key, cursor keys are not sent
+};
+ConsoleKind HostConsoleKind();
+// Waits at most `waitMs` milliseconds (-1: as long as it takes) for console input and
+// moves up to `capacity` bytes of it into `bytes`.  Returns the number moved, 0 when the
+// wait ran out, -1 at end of input.
+int HostConsoleRead(uint8_t* bytes, int capacity, int waitMs);
+// Console text as is: prompts, echo, the run-time error report, "^C", the graphics
+// layer's message.
+void HostConsoleWrite(const char* text, int length);
+// A line read begins (true) or ends (false): a terminal is taken out of its own line
+// editing and echo for that time.  Hosts without a terminal do nothing.
+void HostConsoleReading(bool reading);

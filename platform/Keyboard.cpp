@@ -7,6 +7,7 @@
 
 #include "platform/Host.h"
 #include "platform/Record.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -100,25 +101,6 @@ bool KeyByCodePoint(const char* name, Key& key) {
   return true;
 }
 
-// The code point of a key's UTF-8 character; false for a broken sequence.
-bool CodePoint(const Key& key, uint32_t& point) {
-  const auto byte = [&](int i) { return static_cast<uint8_t>(key.Text[i]); };
-  const int length = key.Length;
-  if (length == 1) {
-    point = byte(0);
-    return point < 0x80;
-  }
-  static constexpr uint8_t LeadMask[5] = {0, 0, 0x1F, 0x0F, 0x07};
-  static constexpr uint32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (length < 2 || length > 4) return false;
-  point = byte(0) & LeadMask[length];
-  for (int i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return false;
-    point = point << 6 | (byte(i) & 0x3F);
-  }
-  return point >= Least[length] && point <= 0x10FFFF && !(point >= 0xD800 && point <= 0xDFFF);
-}
-
 }  // namespace
 
 bool KeyName(const Key& key, char* name, int capacity) {
@@ -130,8 +112,8 @@ bool KeyName(const Key& key, char* name, int capacity) {
     return true;
   }
   if (key.Length == 0) return false;  // a two-code key of no name
-  uint32_t point;
-  if (!CodePoint(key, point) || point == 0) return false;
+  const int32_t point = Utf8Decode(reinterpret_cast<const uint8_t*>(key.Text), key.Length);
+  if (point <= 0) return false;
   if (point > ' ' && point < 0x7F) std::snprintf(name, static_cast<size_t>(capacity), "%c", static_cast<char>(point));
   else std::snprintf(name, static_cast<size_t>(capacity), "U+%04X", static_cast<unsigned>(point));
   return true;

@@ -16,3 +16,13 @@ void HostPump(InputRead) {
 }
 
 void HostEnd(int) {}
+
+// No console input; console text (a run-time error report) goes to standard
+// output.
+ConsoleKind HostConsoleKind() { return ConsoleKind::Stream; }
+int HostConsoleRead(uint8_t*, int, int) { return -1; }
+void HostConsoleWrite(const char* text, int length) {
+  std::fwrite(text, 1, static_cast<size_t>(length), stdout);
+  std::fflush(stdout);
+}
+void HostConsoleReading(bool) {}
