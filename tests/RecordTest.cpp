@@ -2,9 +2,20 @@
 // BASE.answers, and the scripted editor given them makes the same file; the
 // record changes nothing of the run; one edited line redoes one click; a
 // record that cannot be written is reported once and the run goes on.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/Phases.h"
@@ -201,6 +212,110 @@ TEST(Record, InputArrivingAtTheWindowsPaceReplaysToThePositionsTheProgramUsed) {
   ASSERT_TRUE(counted) << events;
   EXPECT_EQ(x, centreX) << events;
   EXPECT_EQ(y, centreY) << events;
+}
+
+long NowMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// Runs `argv` in `dir` on a pseudo-terminal of its own, typing each step's
+// keys once its prompt has appeared; the terminal's output and the status.
+// Every wait is bounded; the program is killed after 30 seconds.
+std::pair<int, std::string> RunOnTerminal(const std::vector<std::string>& argv, const std::string& dir,
+                                          const std::vector<std::pair<std::string, std::string>>& steps) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {-1, "no pseudo-terminal"};
+  const std::string slaveName = ptsname(master);
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    const int slave = open(slaveName.c_str(), O_RDWR);
+    if (slave < 0) _exit(126);
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    if (slave > 2) close(slave);
+    close(master);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  std::string out;
+  size_t step = 0, searchFrom = 0;
+  int status = -1;
+  const long deadline = NowMs() + 30000;
+  for (;;) {
+    pollfd fd = {master, POLLIN, 0};
+    if (poll(&fd, 1, 20) > 0) {
+      char buf[4096];
+      const ssize_t got = read(master, buf, sizeof buf);
+      if (got > 0) out.append(buf, static_cast<size_t>(got));
+    }
+    if (step < steps.size()) {
+      const size_t at = out.find(steps[step].first, searchFrom);
+      if (at != std::string::npos) {
+        searchFrom = at + steps[step].first.size();
+        const std::string& keys = steps[step].second;
+        if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) break;
+        ++step;
+      }
+    }
+    int wstatus;
+    if (waitpid(child, &wstatus, WNOHANG) == child) {
+      status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+      break;
+    }
+    if (NowMs() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      out += "\n[killed after 30 s]";
+      break;
+    }
+  }
+  close(master);
+  return {status, out};
+}
+
+// At a terminal the console edits the line itself: cursor and function keys
+// arrive as escape sequences and leave nothing, Backspace removes a
+// character.  The record holds what reached the line, so that replayed
+// from a file, where ESC is always the Esc key, it gives the same answers.
+TEST(Record, AnswersTypedAtATerminalReplayFromAFileToTheSameTrack) {
+  const std::string dir = FreshDir();
+  {
+    std::ofstream events(dir + "/events.txt");
+    events << OvalEvents;
+  }
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"Name of track (8 char max) : ", "OVA\x1b[DL\r"},
+      {"Width in words (15-40) :", "3\x7f" "30\r"},
+      {"heigth in pixels (118-480) :", "240\r"},
+      {"Number of lap in a race : ", "\x1bOP3\r"},
+      {"start angle (deg) = ", "-9\x7f" "90\r"},
+      {"Comment (appear in var-link's screen) : ", "caf\xc3\xa9 \x1b[Aok\r"},
+  };
+  const auto [status, out] =
+      RunOnTerminal({ScriptedEditor(), "events.txt", "--record", "session"}, dir, steps);
+  ASSERT_EQ(status, 0) << out;
+  const std::string file = ReadFileBytes(dir + "/OVAL.92s");
+  ASSERT_FALSE(file.empty()) << out;
+  const std::string answers = ReadFileBytes(dir + "/session.answers");
+  EXPECT_EQ(answers.find("\x1b"), std::string::npos) << "a cursor key in the record: " << answers;
+
+  const std::string replayDir = FreshDir();
+  const RunResult replay = RunScripted(replayDir, OvalEvents, answers);
+  ASSERT_EQ(replay.Status, 0) << replay.Out << replay.Err;
+  EXPECT_TRUE(ReadFileBytes(replayDir + "/OVAL.92s") == file) << "answers recorded: " << answers;
+  const std::string plainDir = FreshDir();
+  const RunResult typed = RunScripted(plainDir, OvalEvents, "OVAL\n30\n240\n3\n-90\ncaf\xc3\xa9 ok\n");
+  ASSERT_EQ(typed.Status, 0);
+  EXPECT_TRUE(ReadFileBytes(plainDir + "/OVAL.92s") == file) << "the terminal's edits gave other answers: " << answers;
 }
 
 }  // namespace
