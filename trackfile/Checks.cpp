@@ -32,7 +32,8 @@ void MapRoad(const TrackArea& area, const TrackInfoFields& info) {
   }
   const uint16_t* last = info.Markers + 12;
   // Decided over the area as stored, before any line pixel is counted.
-  static int32_t LinePixels[2 * (640 + 480) + 8];
+  // A line has at most one pixel a column or a row inside the area.
+  static int32_t LinePixels[DisplayWidth + DisplayHeight];
   int count = 0;
   const auto roadBeside = [&](int x, int y) {
     for (int dy = -1; dy <= 1; ++dy)
@@ -85,7 +86,8 @@ bool LineTouchesRoad(int x1, int y1, int x2, int y2) {
 }  // namespace
 
 int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]) {
-  if (area.Width <= 0 || area.Height <= 0 || area.Width > 640 || area.Height > 480 || area.Stride < area.Width)
+  if (area.Width <= 0 || area.Height <= 0 || area.Width > DisplayWidth || area.Height > DisplayHeight ||
+      area.Stride < area.Width)
     return 0;
   Width = area.Width;
   Height = area.Height;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/Display.h"
 #include "trackfile/Layout.h"
 
 // Segment 4 is drawn into the area as a one-pixel grass line this many
@@ -39,7 +40,7 @@ struct TrackArea {
 };
 
 // The largest area the checks take: the whole display.
-constexpr int32_t TrackCheckPixelsMax = 640 * 480;
+constexpr int32_t TrackCheckPixelsMax = DisplayWidth * DisplayHeight;
 
 // Checks `area` with the stored fields `info` (start, markers and laps as
 // the file holds them).  Segment 4's grass line, found from its stored
