@@ -20,6 +20,7 @@
 #include "platform/Record.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -111,10 +112,32 @@ void WriteOut() {
   OutLength = 0;
 }
 
+// Only a regular file is written: the open does not wait for a FIFO's
+// reader, and a device or a FIFO is refused, so the record never holds up
+// the run.
 int OpenRecordFile(const char* path) {
-  const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (file < 0) Fail(path, errno);
-  return file;
+  const int file = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (file < 0) {
+    Fail(path, errno);
+    return -1;
+  }
+  struct stat status = {};
+  const bool known = fstat(file, &status) == 0;
+  const int error = known ? 0 : errno;
+  if (known && S_ISREG(status.st_mode) && ftruncate(file, 0) == 0) return file;
+  const int truncateError = errno;
+  close(file);
+  if (!known) {
+    Fail(path, error);
+  } else if (!S_ISREG(status.st_mode)) {
+    Failed = true;
+    std::fprintf(stderr, "%s: cannot record to %s: not a regular file; the run goes on without a record\n",
+                 Program, path);
+    std::fflush(stderr);
+  } else {
+    Fail(path, truncateError);
+  }
+  return -1;
 }
 
 }  // namespace

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,16 +119,53 @@ TEST(Record, EditingTheLineOfOneClickRedoesThatClickOnly) {
 }
 
 TEST(Record, ARecordThatCannotBeWrittenIsReportedOnceAndTheRunGoesOn) {
-  const std::string dir = FreshDir();
-  const std::string answers = "OVAL\n30\n240\n3\n90\nA test oval\n";
-  const RunResult plain = RunScripted(FreshDir(), OvalEvents, answers);
-  const RunResult run = RunScripted(dir, OvalEvents, answers, {"--record", dir + "/no/such/folder/session"});
-  EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Out, plain.Out);
-  const std::string line = "velmora-trackedit-scripted: cannot record to " + dir + "/no/such/folder/session.events: ";
-  EXPECT_EQ(run.Err.rfind(line, 0), 0u) << run.Err;
-  EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << "one line: " << run.Err;
-  EXPECT_TRUE(FileExists(dir + "/OVAL.92s"));
+  // An all-grass track: its file (156 bytes) fits under the size limit of
+  // the last case, its record does not.
+  const std::string events =
+      "key Enter\nclick 10 10\nclick 20 20\nclick 30 30\nclick 40 40\nclick 50 50\nclick 60 60\n"
+      "click 70 70\nclick 80 80\nclick 100 50\n";
+  const std::string answers = "OVAL\n15\n118\n3\n90\nhi\n";
+  struct FailureCase {
+    const char* Rule;
+    const char* Base;  // in the run's folder
+    std::function<void(const std::string& base)> Prepare;
+    long FileSizeLimit;
+    const char* Reason;
+  };
+  const FailureCase cases[] = {
+      {"a folder that does not exist", "no/such/folder/session", [](const std::string&) {}, -1,
+       "No such file or directory"},
+      {"a folder where the events go", "session",
+       [](const std::string& base) { mkdir((base + ".events").c_str(), 0755); }, -1, "Is a directory"},
+      {"a FIFO where the events go, no reader", "session",
+       [](const std::string& base) { mkfifo((base + ".events").c_str(), 0644); }, -1, ""},
+      {"the file grows beyond the size limit", "session", [](const std::string&) {}, 200, "File too large"},
+  };
+  const std::string plainDir = FreshDir();
+  const RunResult plain = RunScripted(plainDir, events, answers);
+  ASSERT_EQ(plain.Status, 0) << plain.Err;
+  for (const FailureCase& c : cases) {
+    const std::string dir = FreshDir();
+    const std::string base = dir + "/" + c.Base;
+    c.Prepare(base);
+    {
+      std::ofstream script(dir + "/events.txt");
+      script << events;
+    }
+    RunOptions options;
+    options.Stdin = answers;
+    options.WorkDir = dir;
+    options.FileSizeLimit = c.FileSizeLimit;
+    options.TimeoutSeconds = 20;
+    const RunResult run = RunProgram({ScriptedEditor(), dir + "/events.txt", "--record", base}, options);
+    EXPECT_EQ(run.Status, 0) << c.Rule << ": " << run.Err;
+    EXPECT_EQ(run.Out, plain.Out) << c.Rule;
+    const std::string line = "velmora-trackedit-scripted: cannot record to " + base + ".events: ";
+    EXPECT_EQ(run.Err.rfind(line, 0), 0u) << c.Rule << ": " << run.Err;
+    EXPECT_NE(run.Err.find(c.Reason), std::string::npos) << c.Rule << ": " << run.Err;
+    EXPECT_EQ(run.Err.substr(run.Err.find('\n') + 1), plain.Err) << c.Rule << ": one line, then as without a record";
+    EXPECT_TRUE(ReadFileBytes(dir + "/OVAL.92s") == ReadFileBytes(plainDir + "/OVAL.92s")) << c.Rule;
+  }
 }
 
 TEST(Record, EveryKeyAHostHandsOverHasANameThatGivesItBack) {

@@ -165,7 +165,7 @@ void HostStart(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--overlay") == 0) {
       ShotOverlay = true;
     } else if (std::strcmp(argv[i], "--record") == 0) {
-      if (i + 1 >= argc) Usage("--record needs a file name stem");
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') Usage("--record needs a file name stem");
       record = argv[++i];
     } else if (std::strcmp(argv[i], "--log-titles") == 0) {
       LogTitles = true;
