@@ -5,7 +5,9 @@
 // either way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/Display.h"
 #include "platform/Overlay.h"
@@ -87,6 +89,50 @@ TEST(Overlay, OverlayNeedsAScreenshot) {
   const RunResult run = RunScripted(dir, Events, Answers, {"--overlay"});
   EXPECT_EQ(run.Status, 2);
   EXPECT_NE(run.Err.find("--overlay needs --screenshot"), std::string::npos) << run.Err;
+}
+
+// What the window shows at each moment: a first point as a cross until the
+// second point makes it a segment, and nothing once the display has closed
+// (or opened afresh); every change is counted so a host knows to redraw.
+TEST(Overlay, AFirstPointIsACrossUntilItsSegmentIsDoneAndNothingShowsOnceTheDisplayCloses) {
+  std::vector<uint8_t> frame(DisplayWidth * DisplayHeight);
+  const auto at = [&](int x, int y) { return frame[static_cast<size_t>(y) * DisplayWidth + x]; };
+  const auto draw = [&] {
+    std::fill(frame.begin(), frame.end(), static_cast<uint8_t>(ColourGrass));
+    OverlayDrawInto(frame.data());
+  };
+  OpenDisplay("");
+  draw();
+  EXPECT_EQ(std::count(frame.begin(), frame.end(), ColourGrass), DisplayWidth * DisplayHeight) << "nothing yet";
+  uint32_t generation = OverlayGeneration();
+  OverlayMarkFirstPoint(2, 100, 50);
+  EXPECT_NE(OverlayGeneration(), generation);
+  draw();
+  for (int k = -3; k <= 3; ++k) {
+    EXPECT_EQ(at(100 + k, 50), MarkerColours[1]) << k;
+    EXPECT_EQ(at(100, 50 + k), MarkerColours[1]) << k;
+  }
+  EXPECT_EQ(at(103, 53), ColourGrass) << "a cross, not a square";
+  EXPECT_EQ(at(100, 60), ColourGrass) << "no line before the second point";
+
+  generation = OverlayGeneration();
+  OverlayMarkSegment(2, 100, 50, 100, 90);
+  EXPECT_NE(OverlayGeneration(), generation);
+  draw();
+  for (int y = 50; y <= 90; ++y) EXPECT_EQ(at(100, y), MarkerColours[1]) << y;
+  EXPECT_EQ(at(97, 50), ColourGrass) << "the cross is gone";
+  OverlayMarkStart(300, 200);
+  draw();
+  EXPECT_EQ(at(300, 200), StartColour);
+  EXPECT_EQ(at(302, 200), StartColour);
+  EXPECT_EQ(at(302, 202), ColourGrass) << "a disc of radius 2, as the inspector draws it";
+
+  generation = OverlayGeneration();
+  CloseDisplay();
+  EXPECT_NE(OverlayGeneration(), generation);
+  draw();
+  EXPECT_EQ(std::count(frame.begin(), frame.end(), ColourGrass), DisplayWidth * DisplayHeight)
+      << "nothing once the display has closed";
 }
 
 }  // namespace
