@@ -1,4 +1,8 @@
 // The run from the first question to the last phase.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -6,6 +10,8 @@
 #include "platform/Console.h"
 #include "platform/Display.h"
 #include "platform/Process.h"
+#include "trackfile/Checks.h"
+#include "trackfile/Decode.h"
 
 TrackStateRecord TrackState;
 
@@ -19,6 +25,55 @@ int32_t AskInRange(const char* prompt, int32_t low, int32_t high) {
     const int32_t value = ReadNumber();
     if (value >= low && value <= high) return value;
   }
+}
+
+// The file just written and its area, read back for the checks.
+uint8_t WrittenImage[TrackFileSizeMax + 1];
+uint8_t WrittenArea[TrackCheckPixelsMax];
+
+// Reads `path` into WrittenImage; the number of bytes, or -1.
+long ReadWritten(const char* path) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  long got = 0;
+  for (;;) {
+    const ssize_t n = read(fd, WrittenImage + got, sizeof WrittenImage - static_cast<size_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      return n < 0 ? -1 : got;
+    }
+    got += n;
+    if (got == static_cast<long>(sizeof WrittenImage)) {
+      close(fd);
+      return -1;  // larger than any track file
+    }
+  }
+}
+
+// What would make the track unraceable, on standard error, so the user sees
+// it before sending the file.  The checks are the inspector's, over the file
+// as written; standard output, the dialogue, stays as it is.
+void WarnAboutTrack() {
+  char path[TrackNameMaxBytes + 8];
+  std::snprintf(path, sizeof path, "%s.92s", TrackState.TrackName);
+  const long length = ReadWritten(path);
+  TrackFileFields fields;
+  DecodeError error;
+  if (length < 0 ||
+      !ParseTrackFile(WrittenImage, static_cast<uint32_t>(length), fields, WrittenArea, error)) {
+    std::fprintf(stderr, "%s: could not be read back to check the track\n", path);
+    return;
+  }
+  const int32_t width = 8 * fields.Info.WidthBytes;
+  TrackWarning warnings[TrackWarningsMax];
+  const int count = CheckTrack(TrackArea{WrittenArea, width, fields.Info.HeightPixels, width}, fields.Info, warnings);
+  for (int i = 0; i < count; ++i) {
+    char text[160];
+    TrackWarningText(warnings[i], fields.Info, text, sizeof text);
+    std::fprintf(stderr, "%s: warning: %s\n", path, text);
+  }
+  std::fflush(stderr);
 }
 
 }  // namespace
@@ -61,5 +116,6 @@ void EditTrack() {
   CaptureMarkers();
   CaptureStart();
   WriteTrackFile();
+  WarnAboutTrack();
   EndProcess(0);
 }

@@ -19,6 +19,7 @@
 #include "platform/Host.h"
 #include "platform/Keyboard.h"
 #include "platform/Process.h"
+#include "platform/Record.h"
 
 namespace {
 
@@ -213,6 +214,7 @@ void ReadLine(Line& line) {
     if (byte == '\n' && afterReturn) continue;  // the second half of "\r\n"
     any = true;
     if (byte == '\n' || byte == '\r') {
+      RecordAnswerBytes("\n", 1);
       AfterReturn = byte == '\r';
       if (echo) ConsoleText("\n");
       break;
@@ -238,6 +240,7 @@ void ReadLine(Line& line) {
       }
       text[have++] = static_cast<char>(next);
     }
+    RecordAnswerBytes(text, have);
     EditAndEcho(line, text, have, echo);
   }
   HostConsoleReading(false);

@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "platform/Host.h"
+#include "platform/LineWalk.h"
+#include "platform/Overlay.h"
 #include "platform/Process.h"
+#include "platform/Record.h"
 
 namespace {
 
@@ -102,6 +105,7 @@ void OpenDisplay(const char* /*path*/) {
   DrawColour = 15;
   FillColour = 15;
   ++Generation;
+  OverlayClear();  // nothing placed yet on a fresh display
   Open = HostOpenDisplay();
 }
 
@@ -125,18 +129,7 @@ void SetDrawColour(int colour) {
 
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireOpen();
-  // Bresenham from the first point to the second, both included.
-  int x = x1, y = y1;
-  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    Plot(x, y, DrawColour);
-    if (x == x2 && y == y2) break;
-    int e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x += sx; }
-    if (e2 <= dx) { err += dx; y += sy; }
-  }
+  WalkLine(x1, y1, x2, y2, [](int x, int y) { Plot(x, y, DrawColour); });
   ++Generation;
 }
 
@@ -205,6 +198,8 @@ void FillPieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, in
 void CloseDisplay() {
   if (!Open) return;
   HostCloseDisplay();
+  OverlayClear();  // shown until the display closes, the host's last look included
+  RecordFlush();   // keys the host handed over at the close included
   Open = false;
   ++Generation;
 }

@@ -2,9 +2,12 @@
 // by the console's line input.
 #include "platform/Keyboard.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Host.h"
+#include "platform/Record.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -54,7 +57,70 @@ Key TwoCodeKey(uint8_t scan) {
   return key;
 }
 
+namespace {
+
+// "U+" and 1 to 6 hexadecimal digits naming a character from U+0001 on (no
+// surrogate), as one key of its UTF-8 bytes.
+bool KeyByCodePoint(const char* name, Key& key) {
+  if (name[0] != 'U' || name[1] != '+' || name[2] == '\0') return false;
+  uint32_t point = 0;
+  int digits = 0;
+  for (const char* at = name + 2; *at; ++at, ++digits) {
+    const char c = *at;
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else return false;
+    if (digits == 6) return false;
+    point = point * 16 + static_cast<uint32_t>(digit);
+  }
+  if (point == 0 || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+  char text[4];
+  int length;
+  if (point < 0x80) {
+    text[0] = static_cast<char>(point);
+    length = 1;
+  } else if (point < 0x800) {
+    text[0] = static_cast<char>(0xC0 | point >> 6);
+    text[1] = static_cast<char>(0x80 | (point & 0x3F));
+    length = 2;
+  } else if (point < 0x10000) {
+    text[0] = static_cast<char>(0xE0 | point >> 12);
+    text[1] = static_cast<char>(0x80 | (point >> 6 & 0x3F));
+    text[2] = static_cast<char>(0x80 | (point & 0x3F));
+    length = 3;
+  } else {
+    text[0] = static_cast<char>(0xF0 | point >> 18);
+    text[1] = static_cast<char>(0x80 | (point >> 12 & 0x3F));
+    text[2] = static_cast<char>(0x80 | (point >> 6 & 0x3F));
+    text[3] = static_cast<char>(0x80 | (point & 0x3F));
+    length = 4;
+  }
+  key = CharacterKey(text, length);
+  return true;
+}
+
+}  // namespace
+
+bool KeyName(const Key& key, char* name, int capacity) {
+  if (capacity < 9) return false;
+  for (const NamedKey& named : Names) {
+    const bool same = named.Code ? (key.Length == 1 && key.Code == named.Code) : (key.Length == 0 && key.Scan == named.Scan);
+    if (!same) continue;
+    std::snprintf(name, static_cast<size_t>(capacity), "%s", named.Name);
+    return true;
+  }
+  if (key.Length == 0) return false;  // a two-code key of no name
+  const int32_t point = Utf8Decode(reinterpret_cast<const uint8_t*>(key.Text), key.Length);
+  if (point <= 0) return false;
+  if (point > ' ' && point < 0x7F) std::snprintf(name, static_cast<size_t>(capacity), "%c", static_cast<char>(point));
+  else std::snprintf(name, static_cast<size_t>(capacity), "U+%04X", static_cast<unsigned>(point));
+  return true;
+}
+
 bool KeyByName(const char* name, Key& key) {
+  if (KeyByCodePoint(name, key)) return true;
   const size_t length = std::strlen(name);
   if (length == 1 && static_cast<uint8_t>(name[0]) > ' ' && static_cast<uint8_t>(name[0]) < 0x7F) {
     key = CharacterKey(name, 1);
@@ -70,17 +136,22 @@ bool KeyByName(const char* name, Key& key) {
 
 void PostKey(const Key& key) {
   if (Count == QueueSize) return;  // a full buffer drops the key, as a PC's does
+  RecordKey(key);
   Queue[(Head + Count) % QueueSize] = key;
   ++Count;
 }
 
 bool KeyWaiting() {
   HostPump(InputRead::Keyboard);
+  RecordRequestEnd(InputRead::Keyboard, 0, 0);
   return Count > 0;
 }
 
 char TakeKey() {
-  while (Count == 0) HostPump(InputRead::Keyboard);
+  while (Count == 0) {
+    HostPump(InputRead::Keyboard);
+    RecordRequestEnd(InputRead::Keyboard, 0, 0);
+  }
   Key key;
   TakeQueuedKey(key);
   return static_cast<char>(key.Code);

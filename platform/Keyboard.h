@@ -24,8 +24,13 @@ Key ControlKey(uint8_t code);
 Key TwoCodeKey(uint8_t scan);
 // A key named as the input script names it: one printable character, or
 // Enter, Esc, Backspace, Tab, Space, F1..F12, Left, Right, Up, Down, Home,
-// End, PgUp, PgDn, Ins, Del.  False for any other name.
+// End, PgUp, PgDn, Ins, Del, or U+ and the hexadecimal code of any other
+// character (U+00E9 for an e with an acute accent, U+0003 for Ctrl+C).
+// False for any other name.
 bool KeyByName(const char* name, Key& key);
+// The name KeyByName takes for `key` (at least 9 bytes of room); false for a
+// key no name gives (a broken character, a two-code key of no name).
+bool KeyName(const Key& key, char* name, int capacity);
 
 // Host side: append a key to the queue.  A full queue drops the key.
 void PostKey(const Key& key);

@@ -5,6 +5,7 @@
 
 #include "platform/Display.h"
 #include "platform/Host.h"
+#include "platform/Record.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void FoldButtonChange() {
     Driver.PressY[b] = Driver.Y;
   }
   Driver.Buttons = now;
+  RecordButtons(now);
 }
 
 // The one point where host input enters the driver: the newest raw position,
@@ -56,6 +58,7 @@ void FoldPendingInput(InputRead kind) {
 void ReadInput(InputRead kind) {
   HostPump(kind);
   FoldPendingInput(kind);
+  RecordRequestEnd(kind, Driver.X, Driver.Y);
 }
 
 void SetRange(int16_t& low, int16_t& high, uint16_t a, uint16_t b) {

@@ -163,7 +163,14 @@ TEST(TrackInfo, SummarisesTheAllGrassExample) {
             "  marker 3: (50, 50) to (60, 60)\n"
             "  marker 4: (70, 70) to (80, 80)\n"
             "  comment:  hi\n"
-            "  runs:     1 in 3 bytes, road 0.0 % of 28320 pixels\n");
+            "  runs:     1 in 3 bytes, road 0.0 % of 28320 pixels\n"
+            // All grass: nothing of it can be raced.
+            "  warning: the road is not a closed circuit: no grass is enclosed by road\n"
+            "  warning: the start (100, 50) is on grass, not on the road\n"
+            "  warning: marker 1 does not cross the road\n"
+            "  warning: marker 2 does not cross the road\n"
+            "  warning: marker 3 does not cross the road\n"
+            "  warning: marker 4 does not cross the road\n");
   EXPECT_EQ(run.Err, "");
 
   const RunResult json = Inspect(dir, {"--json", "OVAL.92s"});
@@ -174,7 +181,11 @@ TEST(TrackInfo, SummarisesTheAllGrassExample) {
             "\"start\":{\"x\":100,\"y\":50,\"angle\":90},\"markers\":[{\"x1\":10,\"y1\":10,\"x2\":20,\"y2\":20},"
             "{\"x1\":30,\"y1\":30,\"x2\":40,\"y2\":40},{\"x1\":50,\"y1\":50,\"x2\":60,\"y2\":60},"
             "{\"x1\":70,\"y1\":70,\"x2\":80,\"y2\":80}],\"comment\":\"hi\",\"runs\":1,\"area_bytes\":3,"
-            "\"pixels\":28320,\"road_pixels\":0,\"road_percent\":0.0}\n");
+            "\"pixels\":28320,\"road_pixels\":0,\"road_percent\":0.0,\"warnings\":["
+            "\"the road is not a closed circuit: no grass is enclosed by road\","
+            "\"the start (100, 50) is on grass, not on the road\",\"marker 1 does not cross the road\","
+            "\"marker 2 does not cross the road\",\"marker 3 does not cross the road\","
+            "\"marker 4 does not cross the road\"]}\n");
 }
 
 TEST(TrackInfo, ExitStatusIsTheWorstOverAllFilesEachReportedInTurn) {

@@ -22,9 +22,11 @@
 #include "platform/Display.h"
 #include "platform/Host.h"
 #include "platform/MouseDriver.h"
+#include "platform/Overlay.h"
 #include "platform/Palette.h"
 #include "platform/Png.h"
 #include "platform/Process.h"
+#include "platform/Record.h"
 #include "platform/Script.h"
 #include "platform/hosts/ScriptHost.h"
 
@@ -48,11 +50,12 @@ long KeyUnread = 0;         // reading requests since an applied key, none of th
 uint8_t Buttons = 0;        // buttons the script holds down
 std::string ScreenshotPath;
 bool ShotTaken = false;
+bool ShotOverlay = false;   // the screenshot shows the overlay, as a window would
 bool LogTitles = false;
 
 [[noreturn]] void Usage(const char* problem) {
   std::fprintf(stderr, "velmora-trackedit-scripted: %s\n", problem);
-  std::fprintf(stderr, "usage: velmora-trackedit-scripted EVENTS [--screenshot FILE.png] [--log-titles]\n");
+  std::fprintf(stderr, "usage: velmora-trackedit-scripted EVENTS [--screenshot FILE.png [--overlay]] [--log-titles] [--record BASE]\n");
   std::fflush(stderr);
   _Exit(2);
 }
@@ -107,7 +110,10 @@ void LoadScript(const char* path) {
 void TakeScreenshot() {
   if (ScreenshotPath.empty() || ShotTaken) return;
   ShotTaken = true;
-  WritePalettePng(ScreenshotPath.c_str(), DisplayPixels(), DisplayWidth, DisplayHeight, Palette16, 16);
+  static uint8_t frame[DisplayWidth * DisplayHeight];
+  std::memcpy(frame, DisplayPixels(), sizeof frame);
+  if (ShotOverlay) OverlayDrawInto(frame);
+  WritePalettePng(ScreenshotPath.c_str(), frame, DisplayWidth, DisplayHeight, Palette16, 16);
 }
 
 void Apply(const ScriptEvent& event) {
@@ -151,10 +157,16 @@ bool Reports(const ScriptEvent& event, InputRead kind) {
 
 void HostStart(int argc, char** argv) {
   const char* script = nullptr;
+  const char* record = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0) {
       if (i + 1 >= argc) Usage("--screenshot needs a file name");
       ScreenshotPath = argv[++i];
+    } else if (std::strcmp(argv[i], "--overlay") == 0) {
+      ShotOverlay = true;
+    } else if (std::strcmp(argv[i], "--record") == 0) {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') Usage("--record needs a file name stem");
+      record = argv[++i];
     } else if (std::strcmp(argv[i], "--log-titles") == 0) {
       LogTitles = true;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
@@ -166,7 +178,9 @@ void HostStart(int argc, char** argv) {
     }
   }
   if (!script) Usage("no events file");
+  if (ShotOverlay && ScreenshotPath.empty()) Usage("--overlay needs --screenshot");
   LoadScript(script);
+  if (record) RecordStart("velmora-trackedit-scripted", record);
 }
 
 bool ScriptHostLoad(const char* text) {
@@ -184,7 +198,16 @@ bool ScriptHostLoad(const char* text) {
 
 bool HostOpenDisplay() { return true; }
 
-void HostCloseDisplay() { TakeScreenshot(); }
+void HostCloseDisplay() {
+  TakeScreenshot();
+  // Keys next in the script are typed before the window closes, as a window
+  // keeps the keys typed up to its close: they begin the next answer.
+  if (Applied && Next < Events.size() && Events[Next].Kind == ScriptEventKind::Press) {
+    Applied = false;
+    ++Next;
+  }
+  while (!Applied && Next < Events.size() && Events[Next].Kind == ScriptEventKind::Press) Apply(Events[Next++]);
+}
 
 void HostTitle(const char* text) {
   if (LogTitles) std::fprintf(stderr, "title: %s\n", text);

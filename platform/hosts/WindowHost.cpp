@@ -13,6 +13,7 @@
 #include "platform/MouseDriver.h"
 #include "platform/Palette.h"
 #include "platform/Process.h"
+#include "platform/Record.h"
 
 namespace {
 
@@ -233,8 +234,17 @@ bool StartVideo() {
 }  // namespace
 
 void HostStart(int argc, char** argv) {
+  // One option: --record BASE writes the run's input to BASE.events and
+  // BASE.answers for the scripted editor to replay.
+  if (argc == 3 && std::strcmp(argv[1], "--record") == 0 && argv[2][0] != '\0') {
+    RecordStart("velmora-trackedit", argv[2]);
+    return;
+  }
   if (argc > 1) {
-    std::fprintf(stderr, "usage: %s\n(the editor takes no arguments: it asks for what it needs)\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s [--record BASE]\n(the editor asks for what it needs; --record BASE writes the run's\n"
+                 "input to BASE.events and BASE.answers for velmora-trackedit-scripted to replay)\n",
+                 argv[0]);
     std::exit(2);
   }
 }

@@ -22,8 +22,10 @@
 #undef restrict
 
 #include "platform/Display.h"
+#include "platform/Overlay.h"
 #include "platform/Palette.h"
 #include "platform/Png.h"
+#include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Layout.h"
 
@@ -38,14 +40,13 @@ constexpr int StatusTrouble = 2;  // a file cannot be read, a picture cannot be 
 
 constexpr int ScaleMax = 8;
 
-// Colours of the picture, from the standard palette: the area as the editor
-// leaves it, and on top of it the four marker segments and the start point.
-constexpr int MarkerColours[4] = {12, 14, 11, 13};  // light red, yellow, light cyan, light magenta
-constexpr int StartColour = 15;                     // white
-constexpr int StartRadius = 2;
+// The picture shows the area as the editor leaves it, and on top of it the
+// four marker segments and the start point in the overlay's colours
+// (platform/Overlay.h), as the editor's window shows them.
 
 struct Options {
   bool Json = false;
+  bool Strict = false;  // a warning makes the file count as faulty
   std::string Png;  // empty: no picture
   int Scale = 1;
   bool ScaleGiven = false;
@@ -54,18 +55,23 @@ struct Options {
 
 void Usage(FILE* to) {
   std::fprintf(to,
-               "Usage: %s [--json] [--png OUT.png [--scale N]] FILE...\n"
+               "Usage: %s [--json] [--strict] [--png OUT.png [--scale N]] FILE...\n"
                "Checks Velmora track files (TI-92 string variables, .92s), prints what each\n"
                "holds, and draws the area of one as a picture.\n"
                "\n"
                "  --json         print one JSON object a line for each FILE\n"
+               "  --strict       exit with status 1 when a sound FILE has warnings\n"
                "  --png OUT.png  write the area of FILE as a PNG picture (one FILE only)\n"
                "  --scale N      draw each track pixel as N x N picture pixels (1 to %d, default 1)\n"
                "  --help         show this help and exit\n"
                "  --version      show the version and exit\n"
                "\n"
-               "Exit status: 0 when every FILE is a sound track, 1 when one is faulty,\n"
-               "2 when one cannot be read or the picture cannot be written.\n",
+               "Warnings name what would make a sound track unraceable: a road that is no\n"
+               "closed circuit, the start on grass, a marker off the road, laps 0 or negative.\n"
+               "\n"
+               "Exit status: 0 when every FILE is a sound track (warnings or not), 1 when one\n"
+               "is faulty (or, with --strict, has warnings), 2 when one cannot be read or the\n"
+               "picture cannot be written.\n",
                Program, ScaleMax);
 }
 
@@ -109,6 +115,8 @@ Options ParseArguments(int argc, char** argv) {
       std::exit(StatusSound);
     } else if (std::strcmp(arg, "--json") == 0) {
       options.Json = true;
+    } else if (std::strcmp(arg, "--strict") == 0) {
+      options.Strict = true;
     } else if (const char* png = value("--png")) {
       if (png[0] == '\0') UsageError("--png needs a file name", nullptr);
       options.Png = png;
@@ -263,7 +271,15 @@ struct Summary {
   uint32_t Pixels = 0;
   uint32_t RoadPixels = 0;
   uint32_t Bytes = 0;
+  TrackWarning Warnings[TrackWarningsMax];
+  int WarningCount = 0;
 };
+
+std::string WarningText(const Summary& s, int i) {
+  char text[160];
+  TrackWarningText(s.Warnings[i], s.Fields.Info, text, sizeof text);
+  return text;
+}
 
 double RoadPercent(const Summary& summary) {
   return summary.Pixels ? 100.0 * summary.RoadPixels / summary.Pixels : 0.0;
@@ -286,6 +302,7 @@ void PrintSummary(const Summary& s) {
   std::printf("  comment:  %s\n", Ti92ToUtf8(s.Fields.Comment, s.Fields.CommentLength).c_str());
   std::printf("  runs:     %u in %u bytes, road %.1f %% of %u pixels\n", s.Fields.Runs, s.Fields.AreaBytes,
               RoadPercent(s), s.Pixels);
+  for (int i = 0; i < s.WarningCount; ++i) std::printf("  warning: %s\n", WarningText(s, i).c_str());
 }
 
 void PrintSummaryJson(const Summary& s) {
@@ -299,16 +316,19 @@ void PrintSummaryJson(const Summary& s) {
                   c(p[1]), c(p[2]), c(p[3]));
     markers += text;
   }
+  std::string warnings;
+  for (int i = 0; i < s.WarningCount; ++i) warnings += (i ? "," : "") + JsonString(WarningText(s, i));
   std::printf(
       "{\"file\":%s,\"status\":\"sound\",\"bytes\":%u,\"name\":%s,\"width_words\":%s,"
       "\"width_bytes\":%u,\"width_pixels\":%u,\"height_pixels\":%u,\"laps\":%u,"
       "\"start\":{\"x\":%s,\"y\":%s,\"angle\":%d},\"markers\":[%s],\"comment\":%s,"
-      "\"runs\":%u,\"area_bytes\":%u,\"pixels\":%u,\"road_pixels\":%u,\"road_percent\":%.1f}\n",
+      "\"runs\":%u,\"area_bytes\":%u,\"pixels\":%u,\"road_pixels\":%u,\"road_percent\":%.1f,"
+      "\"warnings\":[%s]}\n",
       JsonString(s.File).c_str(), s.Bytes, JsonString(NameText(s.Fields.Name)).c_str(),
       Words(info.WidthBytes).c_str(), info.WidthBytes, 8u * info.WidthBytes, info.HeightPixels, info.Laps,
       Sixty4ths(info.StartX64).c_str(), Sixty4ths(info.StartY64).c_str(), c(info.Angle), markers.c_str(),
       JsonString(Ti92ToUtf8(s.Fields.Comment, s.Fields.CommentLength)).c_str(), s.Fields.Runs,
-      s.Fields.AreaBytes, s.Pixels, s.RoadPixels, RoadPercent(s));
+      s.Fields.AreaBytes, s.Pixels, s.RoadPixels, RoadPercent(s), warnings.c_str());
 }
 
 void PrintFault(const Options& options, const std::string& file, uint32_t offset, uint32_t length,
@@ -387,11 +407,14 @@ int InspectFile(const Options& options, const std::string& file) {
   }
   summary.Pixels = 8u * summary.Fields.Info.WidthBytes * summary.Fields.Info.HeightPixels;
   for (uint32_t i = 0; i < summary.Pixels; ++i) summary.RoadPixels += colours[i] == ColourRoad;
+  const int32_t width = 8 * summary.Fields.Info.WidthBytes;
+  const TrackArea area{colours.data(), width, summary.Fields.Info.HeightPixels, width};
+  summary.WarningCount = CheckTrack(area, summary.Fields.Info, summary.Warnings);
   if (options.Json) PrintSummaryJson(summary);
   else PrintSummary(summary);
   if (!options.Png.empty() && !WritePicture(options.Png, summary.Fields, colours.data(), options.Scale))
     return StatusTrouble;
-  return StatusSound;
+  return options.Strict && summary.WarningCount > 0 ? StatusFaulty : StatusSound;
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ xs_start_xvfb() {
 # keep open (answers are written with xs_answer whenever they are due), its
 # output in $XS_RUN/stdout, its working folder $XS_RUN/work.  The window
 # watcher listens before the editor starts, so even a window that is gone at
-# once is seen.
+# once is seen.  Arguments are handed to the editor.
 xs_editor_start() {
   xs_stop "$XS_WATCH"
   XS_RUN=$(mktemp -d "$XS_TMP/run.XXXXXX")
@@ -127,7 +127,7 @@ xs_editor_start() {
     xs_fail "the window watcher did not start: $(cat "$XS_RUN/watch.err")"
     return 1
   fi
-  (cd "$XS_RUN/work" && exec "$BUILD/velmora-trackedit" {XS_IN}>&-) <"$XS_RUN/stdin" >"$XS_RUN/stdout" 2>"$XS_RUN/stderr" &
+  (cd "$XS_RUN/work" && exec "$BUILD/velmora-trackedit" "$@" {XS_IN}>&-) <"$XS_RUN/stdin" >"$XS_RUN/stdout" 2>"$XS_RUN/stderr" &
   XS_EDITOR=$!
 }
 

@@ -1,0 +1,158 @@
+// The track checks as a user meets them: small tracks drawn through the
+// scripted editor, each with what would make it unraceable, warned about by
+// the editor on standard error at the end of its run and by the inspector in
+// its summary and in --json, where --strict turns warnings into status 1.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/RunProgram.h"
+#include "tests/TrackFileTestSupport.h"
+#include "trackfile/Checks.h"
+#include "trackfile/Decode.h"
+
+namespace {
+
+std::string Inspector() { return std::string(VELMORA_BUILD_DIR) + "/velmora-trackinfo"; }
+
+RunResult Inspect(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{Inspector()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunOptions options;
+  options.WorkDir = dir;
+  options.TimeoutSeconds = 20;
+  return RunProgram(argv, options);
+}
+
+// An oval around (240, 120) on a 480x240 area, closed on its first point.
+const char* const OvalCentreLine =
+    "click 120 40\nclick 360 40\nclick 430 80\nclick 440 120\nclick 430 160\nclick 360 200\n"
+    "click 120 200\nclick 50 160\nclick 40 120\nclick 50 80\nclick 121 41\nkey Enter\n";
+// Four segments across the road; the fourth, on the left, drawn as grass
+// across it.
+const char* const OvalMarkers =
+    "click 240 15\nclick 240 70\nclick 460 110\nclick 410 110\nclick 240 225\nclick 240 170\n"
+    "click 20 110\nclick 70 110\n";
+const char* const OvalStart = "click 200 40\n";
+
+struct ChecksCase {
+  const char* Rule;
+  std::string Events;
+  std::string Laps;
+  std::vector<std::string> Warnings;  // as the inspector and the editor word them, in order
+};
+
+std::string JsonArray(const std::vector<std::string>& texts) {
+  std::string out = "\"warnings\":[";
+  for (size_t i = 0; i < texts.size(); ++i) out += (i ? ",\"" : "\"") + texts[i] + "\"";
+  return out + "]}";
+}
+
+TEST(TrackChecks, EachUnraceableTrackIsWarnedAboutByTheEditorAndTheInspector) {
+  const std::string oval = std::string(OvalCentreLine) + OvalMarkers;
+  const ChecksCase cases[] = {
+      {"a closed oval, segment 4's grass line across its road", oval + OvalStart, "3", {}},
+      {"an open line",
+       "click 60 120\nclick 420 120\nkey Enter\n"
+       "click 100 80\nclick 100 160\nclick 200 80\nclick 200 160\nclick 300 80\nclick 300 160\n"
+       "click 400 80\nclick 400 160\nclick 240 120\n",
+       "3",
+       {"the road is not a closed circuit: no grass is enclosed by road"}},
+      {"the start on grass", oval + "click 240 120\n", "3", {"the start (240, 120) is on grass, not on the road"}},
+      {"a marker off the road",
+       std::string(OvalCentreLine) +
+           "click 240 15\nclick 240 70\nclick 200 110\nclick 280 110\nclick 240 225\nclick 240 170\n"
+           "click 20 110\nclick 70 110\n" + OvalStart,
+       "3",
+       {"marker 2 does not cross the road"}},
+      {"a marker of one point",
+       std::string(OvalCentreLine) +
+           "click 240 15\nclick 240 70\nclick 460 110\nclick 410 110\nclick 240 40\nclick 240 40\n"
+           "click 20 110\nclick 70 110\n" + OvalStart,
+       "3",
+       {"marker 3 has both points at (240, 40)"}},
+      {"laps 0", oval + OvalStart, "0", {"laps is 0: the race has no lap"}},
+      {"laps negative", oval + OvalStart, "-1", {"laps is 65535, above 32767: the answer -1 stored in 16 bits"}},
+      {"segment 4 off the road, its grass line too",
+       std::string(OvalCentreLine) +
+           "click 240 15\nclick 240 70\nclick 460 110\nclick 410 110\nclick 240 225\nclick 240 170\n"
+           "click 200 100\nclick 260 140\n" + OvalStart,
+       "3",
+       {"marker 4 does not cross the road"}},
+  };
+  for (const ChecksCase& c : cases) {
+    const std::string dir = FreshDir();
+    const RunResult edit = RunScripted(dir, c.Events, "OVAL\n30\n240\n" + c.Laps + "\n90\nhi\n");
+    ASSERT_EQ(edit.Status, 0) << c.Rule << "\n" << edit.Out << edit.Err;
+    std::string expectedErr;
+    for (const std::string& w : c.Warnings) expectedErr += "OVAL.92s: warning: " + w + "\n";
+    EXPECT_EQ(edit.Err, expectedErr) << c.Rule;
+    EXPECT_EQ(edit.Out.find("warning"), std::string::npos) << c.Rule << ": the dialogue stays as it is";
+
+    const RunResult summary = Inspect(dir, {"OVAL.92s"});
+    EXPECT_EQ(summary.Status, 0) << c.Rule << ": a sound file with warnings is sound";
+    std::string expectedLines;
+    for (const std::string& w : c.Warnings) expectedLines += "  warning: " + w + "\n";
+    const size_t runs = summary.Out.find("  runs:");
+    ASSERT_NE(runs, std::string::npos) << c.Rule << summary.Out;
+    EXPECT_EQ(summary.Out.substr(summary.Out.find('\n', runs) + 1), expectedLines) << c.Rule;
+
+    const RunResult json = Inspect(dir, {"--json", "OVAL.92s"});
+    EXPECT_EQ(json.Status, 0) << c.Rule;
+    const std::string array = JsonArray(c.Warnings) + "\n";
+    ASSERT_GE(json.Out.size(), array.size()) << c.Rule;
+    EXPECT_EQ(json.Out.substr(json.Out.size() - array.size()), array) << c.Rule << ": " << json.Out;
+
+    const RunResult strict = Inspect(dir, {"--strict", "OVAL.92s"});
+    EXPECT_EQ(strict.Status, c.Warnings.empty() ? 0 : 1) << c.Rule;
+    EXPECT_EQ(strict.Out, summary.Out) << c.Rule;
+  }
+}
+
+// The circuit check over a small area drawn directly: segment 4's grass
+// line across the road leaves the circuit closed, and a grass line laid
+// along a gap in the road over grass does not close it.
+TEST(TrackChecks, SegmentFoursGrassLineIsRoadOnlyWhereItRunsThroughRoad) {
+  constexpr int W = 240, H = 118;
+  std::vector<uint8_t> area;
+  // A ring of road two pixels thick from (40, 20) to (200, 100), with
+  // segment 4 stored as (x1, y1)-(x2, y2) and its grass line drawn.
+  TrackInfoFields info;
+  info.WidthBytes = W / 8;
+  info.HeightPixels = H;
+  info.Laps = 3;
+  info.StartX64 = 40 * 64;
+  info.StartY64 = 50 * 64;
+  const uint16_t crossing[12] = {30, 50, 50, 50, 30, 60, 50, 60, 30, 70, 50, 70};
+  for (int i = 0; i < 12; ++i) info.Markers[i] = crossing[i];
+  const auto draw = [&](int x1, int y1, int x2, int y2, int gapFrom, int gapTo) {
+    area.assign(W * H, 2);
+    for (int y = 20; y <= 100; ++y)
+      for (int x = 40; x <= 200; ++x)
+        if ((x <= 41 || x >= 199 || y <= 21 || y >= 99) && !(y <= 21 && x >= gapFrom && x <= gapTo))
+          area[y * W + x] = 0;
+    info.Markers[12] = static_cast<uint16_t>(x1);
+    info.Markers[13] = static_cast<uint16_t>(y1);
+    info.Markers[14] = static_cast<uint16_t>(x2);
+    info.Markers[15] = static_cast<uint16_t>(y2);
+    // The editor's line there: vertical or horizontal in these cases.
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) area[(y + GrassLineOffset) * W + x + GrassLineOffset] = 2;
+  };
+  TrackWarning warnings[TrackWarningsMax];
+
+  draw(100, 6, 100, 26, 0, -1);
+  EXPECT_EQ(CheckTrack(TrackArea{area.data(), W, H, W}, info, warnings), 0)
+      << "the grass line across the ring leaves it closed";
+
+  // A gap in the ring's top from x 150 to 160, and the grass line along
+  // the ring's top row across it, stored 4 pixels above, off the road.
+  draw(141, 16, 161, 16, 150, 160);
+  ASSERT_EQ(CheckTrack(TrackArea{area.data(), W, H, W}, info, warnings), 2);
+  EXPECT_EQ(warnings[0].Kind, TrackWarningKind::RoadOpen);
+  EXPECT_EQ(warnings[1].Kind, TrackWarningKind::MarkerMissesRoad);
+  EXPECT_EQ(warnings[1].Marker, 4);
+}
+
+}  // namespace

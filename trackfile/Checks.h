@@ -1,0 +1,58 @@
+// What would make a track unraceable, found in its area and its fields: the
+// same checks for the inspector (over a decoded file) and for the editor
+// (over the file it has just written).  A track with warnings is still a
+// sound file; the warnings say what the game would make of it.
+#pragma once
+#include <cstdint>
+
+#include "platform/Display.h"
+#include "trackfile/Layout.h"
+
+// Segment 4 is drawn into the area as a one-pixel grass line this many
+// pixels right of and below its clicked points.
+constexpr int GrassLineOffset = 4;
+
+enum class TrackWarningKind : uint8_t {
+  RoadOpen,           // no grass is enclosed by road: the road is no closed circuit
+  StartOnGrass,       // the start point lies on grass
+  StartOutsideArea,   // the start point lies outside the area
+  MarkerMissesRoad,   // neither point of a segment nor the line between them touches road
+  MarkerPointsEqual,  // a segment's two points are the same
+  LapsZero,           // laps 0
+  LapsNegative,       // laps above 32767: a negative answer stored in 16 bits
+};
+
+struct TrackWarning {
+  TrackWarningKind Kind = TrackWarningKind::RoadOpen;
+  int Marker = 0;  // 1 to 4 for the marker warnings
+};
+
+// One for the road, one for the start, one for each segment, one for laps.
+constexpr int TrackWarningsMax = 7;
+
+// An area of colours: ColourGrass is grass, every other colour road (as the
+// encoder takes them).  Row y starts at Colours + y * Stride.
+struct TrackArea {
+  const uint8_t* Colours = nullptr;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t Stride = 0;
+};
+
+// The largest area the checks take: the whole display.
+constexpr int32_t TrackCheckPixelsMax = DisplayWidth * DisplayHeight;
+
+// Checks `area` with the stored fields `info` (start, markers and laps as
+// the file holds them).  Segment 4's grass line, found from its stored
+// points, the offset and the display's line rule, counts as road where it
+// runs through road (a pixel of it with road beside it), so the line that
+// crosses the road on purpose neither opens the circuit nor leaves a
+// segment off the road.  Returns the number of warnings put in `warnings`,
+// in the order of the kinds above; 0 for an area larger than
+// TrackCheckPixelsMax, which no track has.
+int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]);
+
+// The warning as one line of text without a line break, such as "marker 2
+// does not cross the road".  Returns the length written (cut to fit
+// `capacity`, always terminated).
+int TrackWarningText(const TrackWarning& warning, const TrackInfoFields& info, char* text, int capacity);
