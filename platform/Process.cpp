@@ -22,9 +22,20 @@ void RunCleanup() {
 }
 
 // Signals that end the run from outside: the interrupt key, a closed
-// terminal, a kill, a reader of our output that went away.  Each runs the
-// clean-up first, so no half-written file is left behind.
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// terminal, a kill, a reader of our output that went away, and every other
+// signal whose default is to end the process.  Each runs the clean-up
+// first, so no half-written file is left behind.
+constexpr int EndingSignals[] = {
+    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS, SIGTRAP, SIGABRT, SIGSEGV, SIGBUS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+    SIGIO,
+};
 
 sigset_t EndingSet() {
   sigset_t set;

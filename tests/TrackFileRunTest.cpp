@@ -189,4 +189,30 @@ TEST(TrackFileRun, SignalsAtTheCommentQuestionKeepTheEarlierFile) {
   }
 }
 
+// A kill at a closing question, even one that cannot be caught, leaves no
+// temporary file: the next run in the same folder finds only the earlier
+// track, and writes its own.
+TEST(TrackFileRun, KillAtTheLapsQuestionLeavesNothingForTheNextRun) {
+  for (int signal : {SIGKILL, SIGUSR1}) {
+    const std::string dir = FreshDir();
+    WriteFile(dir + "/OVAL.92s", EarlierContent);
+    WriteFile(dir + "/events.txt", ExampleEvents);
+    RunOptions options;
+    options.WorkDir = dir;
+    options.Stdin = OpeningAnswers;
+    options.KeepStdinOpen = true;
+    options.InterruptOnText = LapsPrompt;
+    options.InterruptSignal = signal;
+    const RunResult killed = RunProgram({ScriptedEditor(), dir + "/events.txt"}, options);
+    EXPECT_EQ(killed.Status, 128 + signal) << signal << killed.Out;
+    EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << signal;
+    EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"}) << signal;
+
+    const RunResult next = RunScripted(dir, ExampleEvents, OpeningAnswers + "3\n90\nhi\n");
+    ASSERT_EQ(next.Status, 0) << signal << next.Out << next.Err;
+    EXPECT_EQ(ToHex(AsBytes(ReadFileBytes(dir + "/OVAL.92s"))), ToHex(AllGrassExampleFile())) << signal;
+    EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"}) << signal;
+  }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "editor/Editor.h"
 #include "platform/Console.h"
@@ -36,6 +37,8 @@ struct WriterSetup {
   std::function<void()> Draw;  // draws road on the grass area
   std::string Input = "3\n90\nhi\n";
   long FileSizeLimit = -1;
+  bool Unnamed = true;   // false: the file system's way without unnamed files
+  int SignalAtLaps = 0;  // sent once the laps question is asked, input left open
 };
 
 struct WriterRun {
@@ -51,12 +54,13 @@ WriterRun RunWriter(const std::string& dir, const WriterSetup& setup) {
   if (pipe(in) != 0 || pipe(out) != 0) return run;
   // The answers are short: they fit the pipe before the child starts.
   EXPECT_EQ(write(in[1], setup.Input.data(), setup.Input.size()), static_cast<ssize_t>(setup.Input.size()));
-  close(in[1]);
+  if (!setup.SignalAtLaps) close(in[1]);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     close(in[0]);
+    if (setup.SignalAtLaps) close(in[1]);
     close(out[0]);
     close(out[1]);
     if (chdir(dir.c_str()) != 0) _exit(126);
@@ -65,6 +69,9 @@ WriterRun RunWriter(const std::string& dir, const WriterSetup& setup) {
       const rlimit limit{static_cast<rlim_t>(setup.FileSizeLimit), static_cast<rlim_t>(setup.FileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    InstallInterruptHandler();
+    if (setup.SignalAtLaps) alarm(30);  // bounds the wait should the question never come
+    FileUseUnnamed(setup.Unnamed);
     std::snprintf(TrackState.TrackName, sizeof TrackState.TrackName, "%s", setup.Name.c_str());
     TrackState.WidthBytes = setup.WidthBytes;
     TrackState.HeightPixels = setup.HeightPixels;
@@ -81,7 +88,15 @@ WriterRun RunWriter(const std::string& dir, const WriterSetup& setup) {
   close(out[1]);
   char buffer[4096];
   ssize_t got;
-  while ((got = read(out[0], buffer, sizeof buffer)) > 0) run.Out.append(buffer, static_cast<size_t>(got));
+  bool signalled = false;
+  while ((got = read(out[0], buffer, sizeof buffer)) > 0) {
+    run.Out.append(buffer, static_cast<size_t>(got));
+    if (setup.SignalAtLaps && !signalled && run.Out.find("Number of lap in a race : ") != std::string::npos) {
+      kill(pid, setup.SignalAtLaps);
+      signalled = true;
+    }
+  }
+  if (setup.SignalAtLaps) close(in[1]);
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -249,17 +264,61 @@ TEST(WriteTrackFile, VariableTooLargeForTheLayoutEndsTheRunAndKeepsTheEarlierFil
 TEST(WriteTrackFile, DiskFullAtAnyPointKeepsTheEarlierFileAndLeavesNothingElse) {
   // Limits on the file size that stop the writing: in the reserved bytes, in
   // the area (display still open), at the string part, at the checksum.
-  for (long limit : {0L, 100L, 147L, 149L, 152L, 155L}) {
+  // Both ways of writing the file: unnamed, and with a temporary name.
+  for (bool unnamed : {true, false}) {
+    for (long limit : {0L, 100L, 147L, 149L, 152L, 155L}) {
+      const std::string what = "limit " + std::to_string(limit) + (unnamed ? ", unnamed" : ", temporary file");
+      const std::string dir = FreshDir();
+      WriteFile(dir + "/OVAL.92s", EarlierContent);
+      WriterSetup setup;
+      setup.FileSizeLimit = limit;
+      setup.Unnamed = unnamed;
+      const WriterRun run = RunWriter(dir, setup);
+      EXPECT_EQ(run.Status, ErrorDiskFull) << what << ": " << run.Out;
+      EXPECT_NE(run.Out.find("Runtime error 101 at "), std::string::npos) << what << ": " << run.Out;
+      EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << what;
+      EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"}) << what;
+    }
+  }
+}
+
+struct SignalCase {
+  int Signal;
+  bool Unnamed;
+};
+
+// Whatever ends the run at a closing question leaves the earlier file and
+// nothing else: with an unnamed file even a SIGKILL; with the temporary file
+// (a file system without unnamed files) every signal that can be caught.
+TEST(WriteTrackFile, EndingSignalAtTheLapsQuestionKeepsTheEarlierFileAndLeavesNothingElse) {
+  std::vector<SignalCase> cases = {{SIGKILL, true}};
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                     SIGXCPU, SIGSYS, SIGTRAP, SIGABRT, SIGSEGV, SIGBUS, SIGSTKFLT, SIGPWR, SIGIO})
+    for (bool unnamed : {true, false}) cases.push_back({signal, unnamed});
+  for (const SignalCase& c : cases) {
+    const std::string what = std::string(strsignal(c.Signal)) + (c.Unnamed ? ", unnamed file" : ", temporary file");
     const std::string dir = FreshDir();
     WriteFile(dir + "/OVAL.92s", EarlierContent);
     WriterSetup setup;
-    setup.FileSizeLimit = limit;
+    setup.Input = "";
+    setup.Unnamed = c.Unnamed;
+    setup.SignalAtLaps = c.Signal;
     const WriterRun run = RunWriter(dir, setup);
-    EXPECT_EQ(run.Status, ErrorDiskFull) << "limit " << limit << ": " << run.Out;
-    EXPECT_NE(run.Out.find("Runtime error 101 at "), std::string::npos) << "limit " << limit << ": " << run.Out;
-    EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << "limit " << limit;
-    EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"}) << "limit " << limit;
+    EXPECT_EQ(run.Status, c.Signal == SIGINT ? 255 : 128 + c.Signal) << what << ": " << run.Out;
+    EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << what;
+    EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"}) << what;
   }
+}
+
+TEST(WriteTrackFile, TemporaryFileWayWritesTheSameFile) {
+  const std::string dir = FreshDir();
+  WriteFile(dir + "/OVAL.92s", EarlierContent);
+  WriterSetup setup;
+  setup.Unnamed = false;
+  const WriterRun run = RunWriter(dir, setup);
+  ASSERT_EQ(run.Status, 0) << run.Out;
+  EXPECT_EQ(ToHex(FileBytes(dir + "/OVAL.92s")), ToHex(AllGrassExampleFile()));
+  EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"});
 }
 
 TEST(WriteTrackFile, NameOfAFolderFailsBeforeAnythingIsWritten) {

@@ -5,15 +5,12 @@
 // are written, appends the comment and the string's end, then patches the
 // data length, the checksum and the file size.
 //
-// All of it goes to a temporary file beside the track file, renamed to
-// TrackName + ".92s" only when complete: a run that ends early (a run-time
-// error, the interrupt key, the window closed) removes it and leaves any
-// earlier track file as it was.
+// All of it goes to a new file that has no name until it is complete (see
+// NewFile): a run that ends early, however it ends, leaves any earlier track
+// file as it was and nothing else.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "editor/Editor.h"
 #include "platform/Console.h"
@@ -30,76 +27,47 @@ enum : uint16_t {
   SiteCheckName = 0x3001,
   SiteCreate = 0x3002,
   SiteWriteFirstPass = 0x3003,
-  SiteCloseFirstPass = 0x3004,
-  SiteReopen = 0x3005,
   SiteWriteHeader = 0x3006,
-  SiteSeekEnd = 0x3007,
   SiteWriteString = 0x3008,
-  SiteSize = 0x3009,
-  SiteSeekDataLength = 0x300A,
   SitePatchDataLength = 0x300B,
   SiteReadChecksum = 0x300C,
   SiteWriteChecksum = 0x300D,
   SitePatchSize = 0x300E,
   SiteClose = 0x300F,
   SiteRename = 0x3010,
-  SiteSeekSize = 0x3011,
 };
 
 constexpr char Extension[] = ".92s";
 constexpr int FileNameMaxBytes = TrackNameMaxBytes + static_cast<int>(sizeof Extension);
-// Room for ".<pid>-<try>.tmp" behind the file name.
-constexpr int TempNameMaxBytes = FileNameMaxBytes + 32;
-constexpr int CreateTries = 100;
 
 // Exit status when the track does not fit the layout's 16-bit data length.
 constexpr int ExitTrackTooLarge = 2;
 
 char FileName[FileNameMaxBytes];
-char TempName[TempNameMaxBytes];
-volatile sig_atomic_t TempExists = 0;
-volatile sig_atomic_t TempFile = -1;
+NewFile Track;
 
 // Runs at any early end of the process, from a signal handler too.
-void RemoveTemporaryFile() {
-  if (!TempExists) return;
-  if (TempFile >= 0) close(TempFile);
-  FileRemove(TempName);
+void DiscardTrackFile() { NewFileDiscard(Track); }
+
+[[noreturn]] void FileFailed(uint16_t site) {
+  RunError(errno ? FileErrorCode(errno) : ErrorReadFailed, site);
 }
 
 // The sink of both passes: each byte is one write at the file's position.
 struct FileSink {
-  int File;
+  uint32_t At;
   uint16_t Site;
-  uint32_t Count;
 };
 
 void WriteToFile(void* context, const uint8_t* bytes, int count) {
   auto* out = static_cast<FileSink*>(context);
-  for (int i = 0; i < count; ++i) FileWriteByte(out->File, bytes[i], out->Site);
-  out->Count += static_cast<uint32_t>(count);
+  for (int i = 0; i < count; ++i, ++out->At)
+    if (!NewFileWrite(Track, out->At, bytes + i, 1)) FileFailed(out->Site);
 }
 
-void CreateTemporaryFile() {
-  const long pid = static_cast<long>(getpid());
-  for (int attempt = 0; attempt < CreateTries; ++attempt) {
-    std::snprintf(TempName, sizeof TempName, "%s.%ld-%d.tmp", FileName, pid, attempt);
-    SetExitCleanup(nullptr);
-    TempExists = 0;
-    TempFile = -1;
-    SetExitCleanup(RemoveTemporaryFile);
-    // No signal between creating the file and noting it for the clean-up.
-    HoldEndingSignals();
-    int file = FileCreateNew(TempName, SiteCreate);
-    if (file >= 0) {
-      TempFile = file;
-      TempExists = 1;
-    }
-    ReleaseEndingSignals();
-    if (file >= 0) return;
-  }
-  // Every name tried is taken: reported as the failed create it is.
-  RunError(FileErrorCode(EEXIST), SiteCreate);
+void CreateTrackFile() {
+  SetExitCleanup(DiscardTrackFile);
+  if (!NewFileCreate(Track, FileName)) FileFailed(SiteCreate);
 }
 
 [[noreturn]] void TrackTooLarge(uint32_t dataLength) {
@@ -127,8 +95,8 @@ void WriteTrackFile() {
   // First pass, the display open.
   std::snprintf(FileName, sizeof FileName, "%s%s", TrackState.TrackName, Extension);
   FileCheckReplaceable(FileName, SiteCheckName);
-  CreateTemporaryFile();
-  FileSink out = {TempFile, SiteWriteFirstPass, 0};
+  CreateTrackFile();
+  FileSink out = {0, SiteWriteFirstPass};
   ByteSink sink = {WriteToFile, &out};
   for (uint32_t i = 0; i < OffsetArea; ++i) PutByte(sink, 0x00);
   const uint32_t n = EncodeArea(WidthPixels(), TrackState.HeightPixels, sink);
@@ -138,11 +106,8 @@ void WriteTrackFile() {
   // empty one ends the run before the questions.
   if (DataLengthFor(n, 0) > DataLengthMax) TrackTooLarge(DataLengthFor(n, 0));
 
-  // Second pass, on the text console.
-  TempFile = -1;
-  FileClose(out.File, SiteCloseFirstPass);
-  out.File = FileOpenUpdate(TempName, SiteReopen);
-  TempFile = out.File;
+  // Second pass, on the text console, from the start of the same file.
+  out.At = 0;
   out.Site = SiteWriteHeader;
 
   uint8_t name[NameFieldBytes];
@@ -166,7 +131,7 @@ void WriteTrackFile() {
   }
   WriteMarkers(sink, markers);
 
-  FileSeekEnd(out.File, SiteSeekEnd);
+  out.At = OffsetArea + n;  // the end of the file
   out.Site = SiteWriteString;
   WritePrompt("Comment (appear in var-link's screen) : ");
   Line line;
@@ -175,29 +140,31 @@ void WriteTrackFile() {
   const int c = CommentBytes(line.Text, line.Length, comment);
   WriteStringPart(sink, comment, c);
 
-  const uint32_t dataLength = FileSize(out.File, SiteSize) - OffsetTrackInfo;
+  const uint32_t end = out.At;
+  const uint32_t dataLength = end - OffsetTrackInfo;
   if (dataLength > DataLengthMax) TrackTooLarge(dataLength);
-  FileSeek(out.File, OffsetDataLength, SiteSeekDataLength);
+  out.At = OffsetDataLength;
   out.Site = SitePatchDataLength;
   PutBE16(sink, static_cast<uint16_t>(dataLength));
 
   // The checksum from the bytes as they are in the file.
-  FileSeek(out.File, OffsetDataLength, SiteSeekDataLength);
-  const uint32_t end = FileSize(out.File, SiteSize);
   uint16_t sum = 0;
-  for (uint32_t at = OffsetDataLength; at < end; ++at)
-    sum = ChecksumAdd(sum, FileReadByte(out.File, SiteReadChecksum));
+  for (uint32_t at = OffsetDataLength; at < end; ++at) {
+    uint8_t byte = 0;
+    if (!NewFileRead(Track, at, &byte, 1)) FileFailed(SiteReadChecksum);
+    sum = ChecksumAdd(sum, byte);
+  }
+  out.At = end;
   out.Site = SiteWriteChecksum;
   PutLE16(sink, sum);
 
-  const uint32_t size = FileSize(out.File, SiteSize);
-  FileSeek(out.File, OffsetFileSize, SiteSeekSize);
+  const uint32_t size = out.At;
+  out.At = OffsetFileSize;
   out.Site = SitePatchSize;
   PutLE32(sink, size);
 
-  TempFile = -1;
-  FileClose(out.File, SiteClose);
-  FileRename(TempName, FileName, SiteRename);
-  TempExists = 0;
+  if (!NewFileSync(Track)) FileFailed(SiteClose);
+  bool replaced = false;
+  if (!NewFilePlace(Track, FileName, nullptr, replaced)) FileFailed(SiteRename);
   SetExitCleanup(nullptr);
 }
