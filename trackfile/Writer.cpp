@@ -5,9 +5,14 @@
 // are written, appends the comment and the string's end, then patches the
 // data length, the checksum and the file size.
 //
-// All of it goes to a new file that has no name until it is complete (see
-// NewFile): a run that ends early, however it ends, leaves any earlier track
-// file as it was and nothing else.
+// The file is built in a static buffer (it is at most 65,625 bytes) and goes
+// to disk in one write per pass: the first pass's bytes before the display
+// closes, the whole file after the questions, and the whole file again with
+// the checksum, which is taken from the bytes read back from the file.
+//
+// It goes to a new file that has no name until it is complete (see NewFile):
+// a run that ends early, however it ends, leaves any earlier track file as it
+// was and nothing else.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,12 +32,9 @@ enum : uint16_t {
   SiteCheckName = 0x3001,
   SiteCreate = 0x3002,
   SiteWriteFirstPass = 0x3003,
-  SiteWriteHeader = 0x3006,
-  SiteWriteString = 0x3008,
-  SitePatchDataLength = 0x300B,
+  SiteWriteSecondPass = 0x3006,
   SiteReadChecksum = 0x300C,
   SiteWriteChecksum = 0x300D,
-  SitePatchSize = 0x300E,
   SiteClose = 0x300F,
   SiteRename = 0x3010,
 };
@@ -43,8 +45,13 @@ constexpr int FileNameMaxBytes = TrackNameMaxBytes + static_cast<int>(sizeof Ext
 // Exit status when the track does not fit the layout's 16-bit data length.
 constexpr int ExitTrackTooLarge = 2;
 
+// The largest file the layout can describe.
+constexpr uint32_t ImageBytes = FileSizeFor(DataLengthMax - DataLengthFor(0, 0), 0);
+static_assert(ImageBytes == 65625);
+
 char FileName[FileNameMaxBytes];
 NewFile Track;
+uint8_t Image[ImageBytes];
 
 // Runs at any early end of the process, from a signal handler too.
 void DiscardTrackFile() { NewFileDiscard(Track); }
@@ -53,16 +60,16 @@ void DiscardTrackFile() { NewFileDiscard(Track); }
   RunError(errno ? FileErrorCode(errno) : ErrorReadFailed, site);
 }
 
-// The sink of both passes: each byte is one write at the file's position.
-struct FileSink {
-  uint32_t At;
-  uint16_t Site;
-};
+// Both passes build the file in Image at a position of their own; bytes past
+// its end (a track too large for the layout) are counted, not kept.
+void WriteToImage(void* context, const uint8_t* bytes, int count) {
+  auto* at = static_cast<uint32_t*>(context);
+  for (int i = 0; i < count; ++i, ++*at)
+    if (*at < ImageBytes) Image[*at] = bytes[i];
+}
 
-void WriteToFile(void* context, const uint8_t* bytes, int count) {
-  auto* out = static_cast<FileSink*>(context);
-  for (int i = 0; i < count; ++i, ++out->At)
-    if (!NewFileWrite(Track, out->At, bytes + i, 1)) FileFailed(out->Site);
+void WriteImage(uint32_t count, uint16_t site) {
+  if (!NewFileWrite(Track, 0, Image, count)) FileFailed(site);
 }
 
 void CreateTrackFile() {
@@ -96,20 +103,19 @@ void WriteTrackFile() {
   std::snprintf(FileName, sizeof FileName, "%s%s", TrackState.TrackName, Extension);
   FileCheckReplaceable(FileName, SiteCheckName);
   CreateTrackFile();
-  FileSink out = {0, SiteWriteFirstPass};
-  ByteSink sink = {WriteToFile, &out};
+  uint32_t at = 0;
+  ByteSink sink = {WriteToImage, &at};
   for (uint32_t i = 0; i < OffsetArea; ++i) PutByte(sink, 0x00);
   const uint32_t n = EncodeArea(WidthPixels(), TrackState.HeightPixels, sink);
-  CloseDisplay();
-
   // The largest comment is not known yet; an area too large even for an
-  // empty one ends the run before the questions.
-  if (DataLengthFor(n, 0) > DataLengthMax) TrackTooLarge(DataLengthFor(n, 0));
+  // empty one is not written, and ends the run before the questions.
+  const bool areaFits = DataLengthFor(n, 0) <= DataLengthMax;
+  if (areaFits) WriteImage(OffsetArea + n, SiteWriteFirstPass);
+  CloseDisplay();
+  if (!areaFits) TrackTooLarge(DataLengthFor(n, 0));
 
   // Second pass, on the text console, from the start of the same file.
-  out.At = 0;
-  out.Site = SiteWriteHeader;
-
+  at = 0;
   uint8_t name[NameFieldBytes];
   NameField(TrackState.TrackName, static_cast<int>(std::strlen(TrackState.TrackName)), name);
   WriteHeader(sink, name, 0);
@@ -131,8 +137,7 @@ void WriteTrackFile() {
   }
   WriteMarkers(sink, markers);
 
-  out.At = OffsetArea + n;  // the end of the file
-  out.Site = SiteWriteString;
+  at = OffsetArea + n;  // the end of the file
   WritePrompt("Comment (appear in var-link's screen) : ");
   Line line;
   ReadLine(line);
@@ -140,29 +145,25 @@ void WriteTrackFile() {
   const int c = CommentBytes(line.Text, line.Length, comment);
   WriteStringPart(sink, comment, c);
 
-  const uint32_t end = out.At;
+  const uint32_t end = at;
   const uint32_t dataLength = end - OffsetTrackInfo;
   if (dataLength > DataLengthMax) TrackTooLarge(dataLength);
-  out.At = OffsetDataLength;
-  out.Site = SitePatchDataLength;
+  at = OffsetDataLength;
   PutBE16(sink, static_cast<uint16_t>(dataLength));
+  WriteImage(end, SiteWriteSecondPass);
 
   // The checksum from the bytes as they are in the file.
-  uint16_t sum = 0;
-  for (uint32_t at = OffsetDataLength; at < end; ++at) {
-    uint8_t byte = 0;
-    if (!NewFileRead(Track, at, &byte, 1)) FileFailed(SiteReadChecksum);
-    sum = ChecksumAdd(sum, byte);
-  }
-  out.At = end;
-  out.Site = SiteWriteChecksum;
+  if (!NewFileRead(Track, OffsetDataLength, Image + OffsetDataLength, end - OffsetDataLength))
+    FileFailed(SiteReadChecksum);
+  const uint16_t sum = Checksum(Image + OffsetDataLength, end - OffsetDataLength);
+  at = end;
   PutLE16(sink, sum);
-
-  const uint32_t size = out.At;
-  out.At = OffsetFileSize;
-  out.Site = SitePatchSize;
+  const uint32_t size = at;
+  at = OffsetFileSize;
   PutLE32(sink, size);
+  WriteImage(size, SiteWriteChecksum);
 
+  // On the device before it takes the name, and the folder after.
   if (!NewFileSync(Track)) FileFailed(SiteClose);
   bool replaced = false;
   if (!NewFilePlace(Track, FileName, nullptr, replaced)) FileFailed(SiteRename);
