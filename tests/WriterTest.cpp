@@ -111,8 +111,17 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 Bytes FileBytes(const std::string& path) { return AsBytes(ReadFileBytes(path)); }
 
-// An earlier track file of the same name, longer than any new one here.
+// An earlier track file of the same name, longer than any new one here, and
+// the backup of an older one.
 const std::string EarlierContent(5000, 'E');
+const std::string OlderBackup(700, 'O');
+
+// After a failed run: the earlier file and its backup untouched, nothing else.
+void ExpectBothFilesAsTheyWere(const std::string& dir, const std::string& what) {
+  EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << what;
+  EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s~"), OlderBackup) << what;
+  EXPECT_EQ(ListDir(dir), (std::vector<std::string>{"OVAL.92s", "OVAL.92s~"})) << what;
+}
 
 TEST(WriteTrackFile, AllGrassExampleIsWrittenByteForByte) {
   const std::string dir = FreshDir();
@@ -124,13 +133,42 @@ TEST(WriteTrackFile, AllGrassExampleIsWrittenByteForByte) {
   ExpectConformingTrackFile(dir + "/OVAL.92s", "OVAL", 156);
 }
 
-TEST(WriteTrackFile, ReplacesAnEarlierFileWhateverItsLength) {
-  const std::string dir = FreshDir();
-  WriteFile(dir + "/OVAL.92s", EarlierContent);
-  const WriterRun run = RunWriter(dir, WriterSetup());
-  ASSERT_EQ(run.Status, 0) << run.Out;
-  EXPECT_EQ(ToHex(FileBytes(dir + "/OVAL.92s")), ToHex(AllGrassExampleFile()));
-  EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"});
+struct ReplaceCase {
+  const char* Rule;
+  bool Earlier;      // an earlier OVAL.92s
+  bool OlderBackup;  // an older OVAL.92s~
+  bool Unnamed;
+};
+
+// The new file takes the name; an earlier file becomes OVAL.92s~ byte for
+// byte, replacing an older backup (one generation), whichever way the file
+// was written.
+TEST(WriteTrackFile, ReplacedEarlierFileIsKeptAsTheBackup) {
+  const ReplaceCase cases[] = {
+      {"no earlier file", false, false, true},
+      {"earlier file", true, false, true},
+      {"earlier file and an older backup", true, true, true},
+      {"only an older backup", false, true, true},
+      {"earlier file, temporary file way", true, false, false},
+      {"earlier file and an older backup, temporary file way", true, true, false},
+  };
+  for (const ReplaceCase& c : cases) {
+    const std::string dir = FreshDir();
+    if (c.Earlier) WriteFile(dir + "/OVAL.92s", EarlierContent);
+    if (c.OlderBackup) WriteFile(dir + "/OVAL.92s~", OlderBackup);
+    WriterSetup setup;
+    setup.Unnamed = c.Unnamed;
+    const WriterRun run = RunWriter(dir, setup);
+    ASSERT_EQ(run.Status, 0) << c.Rule << ": " << run.Out;
+    EXPECT_EQ(ToHex(FileBytes(dir + "/OVAL.92s")), ToHex(AllGrassExampleFile())) << c.Rule;
+    const bool backup = c.Earlier || c.OlderBackup;
+    const std::vector<std::string> files =
+        backup ? std::vector<std::string>{"OVAL.92s", "OVAL.92s~"} : std::vector<std::string>{"OVAL.92s"};
+    EXPECT_EQ(ListDir(dir), files) << c.Rule;
+    if (backup) {
+      EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s~"), c.Earlier ? EarlierContent : OlderBackup) << c.Rule;
+    }
+  }
 }
 
 TEST(WriteTrackFile, LengthsAndChecksumFollowTheRoadAndTheComment) {
@@ -247,6 +285,7 @@ TEST(WriteTrackFile, VariableTooLargeForTheLayoutEndsTheRunAndKeepsTheEarlierFil
   for (const TooLargeCase& c : cases) {
     const std::string dir = FreshDir();
     WriteFile(dir + "/OVAL.92s", EarlierContent);
+    WriteFile(dir + "/OVAL.92s~", OlderBackup);
     WriterSetup setup;
     setup.WidthBytes = 80;
     setup.HeightPixels = 480;
@@ -256,8 +295,7 @@ TEST(WriteTrackFile, VariableTooLargeForTheLayoutEndsTheRunAndKeepsTheEarlierFil
     EXPECT_EQ(run.Status, 2) << c.Rule << ": " << run.Out;
     EXPECT_NE(run.Out.find("too large for a TI-92 variable"), std::string::npos) << c.Rule << ": " << run.Out;
     EXPECT_EQ(run.Out.find("Number of lap") != std::string::npos, c.AsksQuestions) << c.Rule;
-    EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << c.Rule;
-    EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"}) << c.Rule;
+    ExpectBothFilesAsTheyWere(dir, c.Rule);
   }
 }
 
@@ -270,14 +308,14 @@ TEST(WriteTrackFile, DiskFullAtAnyPointKeepsTheEarlierFileAndLeavesNothingElse) 
       const std::string what = "limit " + std::to_string(limit) + (unnamed ? ", unnamed" : ", temporary file");
       const std::string dir = FreshDir();
       WriteFile(dir + "/OVAL.92s", EarlierContent);
+      WriteFile(dir + "/OVAL.92s~", OlderBackup);
       WriterSetup setup;
       setup.FileSizeLimit = limit;
       setup.Unnamed = unnamed;
       const WriterRun run = RunWriter(dir, setup);
       EXPECT_EQ(run.Status, ErrorDiskFull) << what << ": " << run.Out;
       EXPECT_NE(run.Out.find("Runtime error 101 at "), std::string::npos) << what << ": " << run.Out;
-      EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << what;
-      EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"}) << what;
+      ExpectBothFilesAsTheyWere(dir, what);
     }
   }
 }
@@ -299,35 +337,41 @@ TEST(WriteTrackFile, EndingSignalAtTheLapsQuestionKeepsTheEarlierFileAndLeavesNo
     const std::string what = std::string(strsignal(c.Signal)) + (c.Unnamed ? ", unnamed file" : ", temporary file");
     const std::string dir = FreshDir();
     WriteFile(dir + "/OVAL.92s", EarlierContent);
+    WriteFile(dir + "/OVAL.92s~", OlderBackup);
     WriterSetup setup;
     setup.Input = "";
     setup.Unnamed = c.Unnamed;
     setup.SignalAtLaps = c.Signal;
     const WriterRun run = RunWriter(dir, setup);
     EXPECT_EQ(run.Status, c.Signal == SIGINT ? 255 : 128 + c.Signal) << what << ": " << run.Out;
-    EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << what;
-    EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"}) << what;
+    ExpectBothFilesAsTheyWere(dir, what);
   }
 }
 
-TEST(WriteTrackFile, TemporaryFileWayWritesTheSameFile) {
-  const std::string dir = FreshDir();
-  WriteFile(dir + "/OVAL.92s", EarlierContent);
-  WriterSetup setup;
-  setup.Unnamed = false;
-  const WriterRun run = RunWriter(dir, setup);
-  ASSERT_EQ(run.Status, 0) << run.Out;
-  EXPECT_EQ(ToHex(FileBytes(dir + "/OVAL.92s")), ToHex(AllGrassExampleFile()));
-  EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"});
-}
+struct FolderCase {
+  const char* Rule;
+  const char* Folder;  // made a folder
+  bool Earlier;        // an earlier OVAL.92s
+};
 
-TEST(WriteTrackFile, NameOfAFolderFailsBeforeAnythingIsWritten) {
-  const std::string dir = FreshDir();
-  ASSERT_EQ(mkdir((dir + "/OVAL.92s").c_str(), 0755), 0);
-  const WriterRun run = RunWriter(dir, WriterSetup());
-  EXPECT_EQ(run.Status, ErrorAccessDenied) << run.Out;
-  EXPECT_EQ(run.Out.find("Number of lap"), std::string::npos);
-  EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"});
+// A folder where the file or its backup must go fails before any question.
+TEST(WriteTrackFile, FolderInTheWayFailsBeforeAnythingIsWritten) {
+  const FolderCase cases[] = {
+      {"the file's name", "OVAL.92s", false},
+      {"the backup's name, with an earlier file", "OVAL.92s~", true},
+  };
+  for (const FolderCase& c : cases) {
+    const std::string dir = FreshDir();
+    ASSERT_EQ(mkdir((dir + "/" + c.Folder).c_str(), 0755), 0);
+    if (c.Earlier) WriteFile(dir + "/OVAL.92s", EarlierContent);
+    const WriterRun run = RunWriter(dir, WriterSetup());
+    EXPECT_EQ(run.Status, ErrorAccessDenied) << c.Rule << ": " << run.Out;
+    EXPECT_EQ(run.Out.find("Number of lap"), std::string::npos) << c.Rule;
+    if (c.Earlier) {
+      EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << c.Rule;
+    }
+    EXPECT_EQ(ListDir(dir).size(), c.Earlier ? 2u : 1u) << c.Rule;
+  }
 }
 
 struct ErrorCase {

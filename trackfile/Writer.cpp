@@ -12,10 +12,16 @@
 //
 // It goes to a new file that has no name until it is complete (see NewFile):
 // a run that ends early, however it ends, leaves any earlier track file as it
-// was and nothing else.
+// was and nothing else.  A complete file takes the name, and an earlier file
+// of that name becomes TrackName.92s~ (one generation, replacing an older
+// one) in the same step, so a name typed by mistake never costs a track.
+// The run ends with one line on standard error: the path, the size, and
+// whether an earlier file was replaced.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <climits>
+#include <unistd.h>
 
 #include "editor/Editor.h"
 #include "platform/Console.h"
@@ -37,10 +43,13 @@ enum : uint16_t {
   SiteWriteChecksum = 0x300D,
   SiteClose = 0x300F,
   SiteRename = 0x3010,
+  SiteCheckBackup = 0x3012,
 };
 
 constexpr char Extension[] = ".92s";
+constexpr char BackupMark[] = "~";
 constexpr int FileNameMaxBytes = TrackNameMaxBytes + static_cast<int>(sizeof Extension);
+constexpr int BackupNameMaxBytes = FileNameMaxBytes + static_cast<int>(sizeof BackupMark);
 
 // Exit status when the track does not fit the layout's 16-bit data length.
 constexpr int ExitTrackTooLarge = 2;
@@ -50,6 +59,8 @@ constexpr uint32_t ImageBytes = FileSizeFor(DataLengthMax - DataLengthFor(0, 0),
 static_assert(ImageBytes == 65625);
 
 char FileName[FileNameMaxBytes];
+char BackupName[BackupNameMaxBytes];
+char Folder[PATH_MAX];
 NewFile Track;
 uint8_t Image[ImageBytes];
 
@@ -70,6 +81,17 @@ void WriteToImage(void* context, const uint8_t* bytes, int count) {
 
 void WriteImage(uint32_t count, uint16_t site) {
   if (!NewFileWrite(Track, 0, Image, count)) FileFailed(site);
+}
+
+// "wrote /path/NAME.92s, 156 bytes" and, when there was an earlier file,
+// ", replaced the earlier file (kept as NAME.92s~)", on standard error.
+void ReportWritten(uint32_t size, bool replaced) {
+  const bool folderKnown = getcwd(Folder, sizeof Folder) != nullptr;
+  std::fprintf(stderr, "wrote %s%s%s, %lu bytes", folderKnown ? Folder : "",
+               folderKnown && std::strcmp(Folder, "/") != 0 ? "/" : "", FileName, static_cast<unsigned long>(size));
+  if (replaced) std::fprintf(stderr, ", replaced the earlier file (kept as %s)", BackupName);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
 }
 
 void CreateTrackFile() {
@@ -101,7 +123,10 @@ uint16_t Low16(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_
 void WriteTrackFile() {
   // First pass, the display open.
   std::snprintf(FileName, sizeof FileName, "%s%s", TrackState.TrackName, Extension);
+  std::snprintf(BackupName, sizeof BackupName, "%s%s", FileName, BackupMark);
   FileCheckReplaceable(FileName, SiteCheckName);
+  // An earlier file will become the backup: that name must take it.
+  if (access(FileName, F_OK) == 0) FileCheckReplaceable(BackupName, SiteCheckBackup);
   CreateTrackFile();
   uint32_t at = 0;
   ByteSink sink = {WriteToImage, &at};
@@ -166,6 +191,7 @@ void WriteTrackFile() {
   // On the device before it takes the name, and the folder after.
   if (!NewFileSync(Track)) FileFailed(SiteClose);
   bool replaced = false;
-  if (!NewFilePlace(Track, FileName, nullptr, replaced)) FileFailed(SiteRename);
+  if (!NewFilePlace(Track, FileName, BackupName, replaced)) FileFailed(SiteRename);
   SetExitCleanup(nullptr);
+  ReportWritten(size, replaced);
 }
