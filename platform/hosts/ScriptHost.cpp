@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/Display.h"
+#include "platform/File.h"
 #include "platform/Host.h"
 #include "platform/MouseDriver.h"
 #include "platform/Palette.h"
@@ -166,6 +167,14 @@ void HostStart(int argc, char** argv) {
     }
   }
   if (!script) Usage("no events file");
+  // The screenshot's place is checked before the run: a device, a FIFO, a
+  // folder or the events file itself there is refused, not replaced.
+  if (!ScreenshotPath.empty()) {
+    if (const char* problem = OutputPathProblem(ScreenshotPath.c_str(), script)) {
+      std::fprintf(stderr, "velmora-trackedit-scripted: --screenshot %s: %s\n", ScreenshotPath.c_str(), problem);
+      _Exit(2);
+    }
+  }
   LoadScript(script);
 }
 
