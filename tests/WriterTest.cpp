@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,7 @@ struct WriterSetup {
   long FileSizeLimit = -1;
   bool Unnamed = true;   // false: the file system's way without unnamed files
   int SignalAtLaps = 0;  // sent once the laps question is asked, input left open
+  bool AsNobody = false; // run as user and group 65534, without privileges
 };
 
 struct WriterRun {
@@ -64,6 +66,10 @@ WriterRun RunWriter(const std::string& dir, const WriterSetup& setup) {
     close(out[0]);
     close(out[1]);
     if (chdir(dir.c_str()) != 0) _exit(126);
+    // A signal that dumps core must leave no core file in the folder.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (setup.AsNobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
     if (setup.FileSizeLimit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{static_cast<rlim_t>(setup.FileSizeLimit), static_cast<rlim_t>(setup.FileSizeLimit)};
@@ -346,6 +352,33 @@ TEST(WriteTrackFile, EndingSignalAtTheLapsQuestionKeepsTheEarlierFileAndLeavesNo
     EXPECT_EQ(run.Status, c.Signal == SIGINT ? 255 : 128 + c.Signal) << what << ": " << run.Out;
     ExpectBothFilesAsTheyWere(dir, what);
   }
+}
+
+// Without privileges an unnamed file is named through /proc/self/fd (a
+// privileged process may link it directly): a SIGKILL leaves nothing, and a
+// complete run gives the file, the backup and nothing else, as for anybody.
+TEST(WriteTrackFile, UnprivilegedRunUsesAnUnnamedFileToo) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs unprivileged already; needs root to become user 65534";
+  const std::string dir = FreshDir();
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  WriteFile(dir + "/OVAL.92s", EarlierContent);
+  ASSERT_EQ(chown((dir + "/OVAL.92s").c_str(), 65534, 65534), 0);
+  WriterSetup killed;
+  killed.AsNobody = true;
+  killed.Input = "";
+  killed.SignalAtLaps = SIGKILL;
+  EXPECT_EQ(RunWriter(dir, killed).Status, 128 + SIGKILL);
+  EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"}) << "no temporary file";
+  WriterSetup setup;
+  setup.AsNobody = true;
+  const WriterRun run = RunWriter(dir, setup);
+  ASSERT_EQ(run.Status, 0) << run.Out;
+  EXPECT_EQ(ToHex(FileBytes(dir + "/OVAL.92s")), ToHex(AllGrassExampleFile()));
+  EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s~"), EarlierContent);
+  EXPECT_EQ(ListDir(dir), (std::vector<std::string>{"OVAL.92s", "OVAL.92s~"}));
+  struct stat info;
+  ASSERT_EQ(stat((dir + "/OVAL.92s").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
 }
 
 struct FolderCase {
