@@ -66,12 +66,17 @@ class SignalsHeld {
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &Earlier);
   }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &Earlier, nullptr); }
+  ~SignalsHeld() { Release(); }
+  void Release() {
+    if (Held) sigprocmask(SIG_SETMASK, &Earlier, nullptr);
+    Held = false;
+  }
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 
  private:
   sigset_t Earlier;
+  bool Held = true;
 };
 
 // The folder part of `path` ("." for a bare name, "/" for one at the root).
@@ -276,9 +281,12 @@ void NewFileDiscard(NewFile& file) {
 bool FileReplaceWhole(const char* path, const uint8_t* bytes, size_t count, const char*& reason) {
   NewFile file;
   bool replaced = false;
-  // The temporary name, where there is one, lives only while the signals wait.
+  // A temporary name, where there is one, lives only while the signals wait;
+  // an unnamed file needs that only while it is put in place.
   SignalsHeld held;
-  if (NewFileCreate(file, path) && NewFileWrite(file, 0, bytes, count) && NewFileSync(file)) {
+  const bool created = NewFileCreate(file, path);
+  if (created && !file.Named) held.Release();
+  if (created && NewFileWrite(file, 0, bytes, count) && NewFileSync(file)) {
     // Re-checked at the last moment: something that is no regular file may
     // have taken the name meanwhile, and a rename would throw it away.
     if (const char* problem = OutputPathProblem(path, nullptr)) {

@@ -6,18 +6,21 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/File.h"
 #include "tests/PngRead.h"
 #include "tests/RunProgram.h"
 #include "tests/TrackFileTestSupport.h"
@@ -196,6 +199,47 @@ TEST(OutputFiles, PictureReplacesAnEarlierOneWhole) {
   EXPECT_EQ(picture.Width, 240);
   EXPECT_EQ(picture.Height, 118);
   EXPECT_EQ(ListDir(dir), (std::vector<std::string>{"LOOP.92s", "pic.png"}));
+}
+
+struct WholeCase {
+  const char* Rule;
+  bool Unnamed;
+  long SizeLimit;  // -1: none
+  bool Written;
+};
+
+// FileReplaceWhole on its own, both ways of making the new file, in a child
+// (for the size limit): the new content whole, or the earlier one untouched,
+// and never anything else.
+TEST(OutputFiles, WholeFileReplacesTheEarlierOneOrLeavesItAsItWas) {
+  const WholeCase cases[] = {
+      {"unnamed file", true, -1, true},
+      {"temporary file", false, -1, true},
+      {"unnamed file, size limit", true, 100, false},
+      {"temporary file, size limit", false, 100, false},
+  };
+  const std::string content(5000, 'N');
+  for (const WholeCase& c : cases) {
+    const std::string dir = FreshDir();
+    WriteFile(dir + "/pic.png", EarlierPicture);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      if (c.SizeLimit >= 0) {
+        const rlimit limit{static_cast<rlim_t>(c.SizeLimit), static_cast<rlim_t>(c.SizeLimit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      FileUseUnnamed(c.Unnamed);
+      const char* reason = nullptr;
+      _exit(FileReplaceWhole((dir + "/pic.png").c_str(), reinterpret_cast<const uint8_t*>(content.data()),
+                             content.size(), reason) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (c.Written ? 0 : 1)) << c.Rule;
+    EXPECT_TRUE(ReadFileBytes(dir + "/pic.png") == (c.Written ? content : EarlierPicture)) << c.Rule;
+    EXPECT_EQ(ListDir(dir), std::vector<std::string>{"pic.png"}) << c.Rule;
+  }
 }
 
 // The same on a folder that is full: a small file system of its own, in a
