@@ -2,8 +2,9 @@
 // area encoded, the three answers read, three writes and a read-back, the
 // data put on the device, the name given, the folder put on the device), for
 // the all-grass example (156 bytes) and the largest file the layout can
-// describe (65,625 bytes).  Beside it, for scale: one `write` of the same
-// bytes into an open file, and the same followed by fsync.
+// describe (65,625 bytes).  Beside it, for scale: the area's encoding alone
+// (the writer's own work apart from the file), one `write` of the same bytes
+// into an open file, and the same followed by fsync.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 
 #include "editor/Editor.h"
 #include "platform/Display.h"
+#include "trackfile/Encode.h"
 #include "trackfile/Layout.h"
 
 namespace {
@@ -97,6 +99,16 @@ void BM_WriteTrackFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes[track]));
 }
 
+void CountBytes(void* context, const uint8_t*, int count) { *static_cast<uint32_t*>(context) += static_cast<uint32_t>(count); }
+
+void BM_EncodeAreaAlone(benchmark::State& state) {
+  DrawArea(static_cast<Track>(state.range(0)));
+  uint32_t bytes = 0;
+  ByteSink sink = {CountBytes, &bytes};
+  for (auto _ : state) benchmark::DoNotOptimize(EncodeArea(WidthPixels(), TrackState.HeightPixels, sink));
+  CloseDisplay();
+}
+
 // One write of a file's bytes at the start of an open file, with or
 // without fsync after it.
 void OneWrite(benchmark::State& state, bool sync) {
@@ -125,5 +137,6 @@ void TrackSizes(benchmark::internal::Benchmark* bench) {
 }  // namespace
 
 BENCHMARK(BM_WriteTrackFile)->Apply(TrackSizes);
+BENCHMARK(BM_EncodeAreaAlone)->Apply(TrackSizes);
 BENCHMARK(BM_OneWrite)->Apply(TrackSizes);
 BENCHMARK(BM_OneWriteAndFsync)->Apply(TrackSizes);
