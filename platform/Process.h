@@ -13,8 +13,7 @@ void SetExitCleanup(void (*cleanup)());
 [[noreturn]] void CloseProcess();
 // The terminal's interrupt key (SIGINT) ends the run as Ctrl-Break does;
 // a closed terminal, a kill or a closed output (SIGHUP, SIGTERM, SIGQUIT,
-// SIGPIPE), and every other signal that ends a process by default, end it
-// with 128 + the signal's number.  Each runs the clean-up.
+// SIGPIPE) end it with 128 + the signal's number.  Each runs the clean-up.
 // A file-size limit makes writes fail instead of ending the run.
 void InstallInterruptHandler();
 // Holds those signals back while a step and its record for the clean-up
