@@ -206,7 +206,6 @@ void HostStart(int argc, char** argv) {
       Usage("one events file only");
     }
   }
-  if (!script) Usage("no events file");
   // The screenshot's place is checked before the run: a device, a FIFO, a
   // folder or the events file itself there is refused, not replaced.
   if (!ScreenshotPath.empty()) {
@@ -215,6 +214,7 @@ void HostStart(int argc, char** argv) {
       _Exit(2);
     }
   }
+  if (!script) Usage("no events file");
   LoadScript(script);
 }
 
