@@ -255,7 +255,10 @@ TEST(TrackFileRun, ClosingReportNamesTheFileItsSizeAndTheReplacedFile) {
     ASSERT_EQ(run.Status, 0) << c.Rule << run.Out << run.Err;
     char real[PATH_MAX];
     ASSERT_NE(realpath(dir.c_str(), real), nullptr);
-    EXPECT_EQ(run.Err, "wrote " + std::string(real) + "/OVAL.92s, 156 bytes" + c.Tail + "\n") << c.Rule;
+    // The first line: what else a run may say (warnings about the track) comes after it.
+    EXPECT_EQ(run.Err.substr(0, run.Err.find('\n') + 1),
+              "wrote " + std::string(real) + "/OVAL.92s, 156 bytes" + c.Tail + "\n")
+        << c.Rule;
     EXPECT_EQ(run.Out.substr(run.Out.size() - CommentPrompt.size()), CommentPrompt) << c.Rule;
     EXPECT_EQ(ToHex(AsBytes(ReadFileBytes(dir + "/OVAL.92s"))), ToHex(AllGrassExampleFile())) << c.Rule;
     if (c.Earlier || c.OlderBackup) {
