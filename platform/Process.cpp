@@ -40,6 +40,9 @@ constexpr int EndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE, 
 #ifdef SIGPWR
                                  SIGPWR,
 #endif
+#ifdef SIGSTKFLT
+                                 SIGSTKFLT,
+#endif
 };
 // Faults of the program itself: the clean-up and the terminal as above, then
 // the signal's own action (a core dump, or the sanitizers' report).

@@ -10,6 +10,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -33,6 +36,7 @@ const std::string ExampleEvents =
     "click 100 50\n";
 const std::string OpeningAnswers = "OVAL\n15\n118\n";
 const std::string EarlierContent(3000, 'E');
+const std::string OlderBackup(600, 'O');
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary);
@@ -45,6 +49,18 @@ std::vector<std::string> LeftBehind(const std::string& dir) {
   for (const std::string& name : ListDir(dir))
     if (name != "events.txt") names.push_back(name);
   return names;
+}
+
+// The earlier file and its backup, before a run that must leave both alone.
+void WriteEarlierFiles(const std::string& dir) {
+  WriteFile(dir + "/OVAL.92s", EarlierContent);
+  WriteFile(dir + "/OVAL.92s~", OlderBackup);
+}
+
+void ExpectBothFilesAsTheyWere(const std::string& dir, const std::string& what) {
+  EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << what;
+  EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s~"), OlderBackup) << what;
+  EXPECT_EQ(LeftBehind(dir), (std::vector<std::string>{"OVAL.92s", "OVAL.92s~"})) << what;
 }
 
 TrackFileFields ParsedFile(const std::string& path, Bytes& image) {
@@ -89,7 +105,7 @@ TEST(TrackFileRun, LapsReplyThatIsNoNumberAsksAgain) {
   EXPECT_EQ(fields.Info.Laps, 3);
   EXPECT_EQ(fields.Info.Angle, 90);
   EXPECT_EQ(image.size(), 156u);
-  EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"});
+  EXPECT_EQ(LeftBehind(dir), (std::vector<std::string>{"OVAL.92s", "OVAL.92s~"}));
   ExpectConformingTrackFile(dir + "/OVAL.92s", "OVAL", 156);
 }
 
@@ -139,18 +155,18 @@ TEST(TrackFileRun, EndOfInputAtEachClosingQuestionKeepsTheEarlierFile) {
   // Input ends at the laps, the angle and the comment question.
   for (const char* answered : {"", "3\n", "3\n90\n"}) {
     const std::string dir = FreshDir();
-    WriteFile(dir + "/OVAL.92s", EarlierContent);
+    WriteEarlierFiles(dir);
     const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + answered);
     EXPECT_EQ(run.Status, 100) << "after '" << answered << "': " << run.Out << run.Err;
     EXPECT_NE(run.Out.find("Runtime error 100 at "), std::string::npos) << run.Out;
-    EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << "after '" << answered << "'";
-    EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"}) << "after '" << answered << "'";
+    EXPECT_EQ(run.Err, "") << "no report of a file that was not written";
+    ExpectBothFilesAsTheyWere(dir, std::string("after '") + answered + "'");
   }
 }
 
 TEST(TrackFileRun, DiskFullKeepsTheEarlierFileAndReportsError101) {
   const std::string dir = FreshDir();
-  WriteFile(dir + "/OVAL.92s", EarlierContent);
+  WriteEarlierFiles(dir);
   {
     std::ofstream script(dir + "/events.txt", std::ios::binary);
     script << ExampleEvents;
@@ -162,8 +178,7 @@ TEST(TrackFileRun, DiskFullKeepsTheEarlierFileAndReportsError101) {
   const RunResult run = RunProgram({ScriptedEditor(), dir + "/events.txt"}, options);
   EXPECT_EQ(run.Status, 101) << run.Out << run.Err;
   EXPECT_NE(run.Out.find("Runtime error 101 at "), std::string::npos) << run.Out;
-  EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent);
-  EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"});
+  ExpectBothFilesAsTheyWere(dir, "disk full");
 }
 
 // An end from outside while the comment is asked: the interrupt key, the
@@ -173,7 +188,7 @@ TEST(TrackFileRun, SignalsAtTheCommentQuestionKeepTheEarlierFile) {
   const Case cases[] = {{SIGINT, 255, "^C\n"}, {SIGTERM, 128 + SIGTERM, ""}, {SIGHUP, 128 + SIGHUP, ""}};
   for (const Case& c : cases) {
     const std::string dir = FreshDir();
-    WriteFile(dir + "/OVAL.92s", EarlierContent);
+    WriteEarlierFiles(dir);
     WriteFile(dir + "/events.txt", ExampleEvents);
     RunOptions options;
     options.WorkDir = dir;
@@ -184,8 +199,71 @@ TEST(TrackFileRun, SignalsAtTheCommentQuestionKeepTheEarlierFile) {
     const RunResult run = RunProgram({ScriptedEditor(), dir + "/events.txt"}, options);
     EXPECT_EQ(run.Status, c.Status) << c.Signal << run.Out;
     EXPECT_NE(run.Out.find(CommentPrompt + c.Said), std::string::npos) << run.Out;
-    EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << c.Signal;
-    EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"}) << c.Signal;
+    ExpectBothFilesAsTheyWere(dir, strsignal(c.Signal));
+  }
+}
+
+// A kill at a closing question, even one that cannot be caught, leaves no
+// temporary file: the next run in the same folder finds only the earlier
+// track, and writes its own.
+TEST(TrackFileRun, KillAtTheLapsQuestionLeavesNothingForTheNextRun) {
+  for (int signal : {SIGKILL, SIGUSR1}) {
+    const std::string dir = FreshDir();
+    WriteFile(dir + "/OVAL.92s", EarlierContent);
+    WriteFile(dir + "/events.txt", ExampleEvents);
+    RunOptions options;
+    options.WorkDir = dir;
+    options.Stdin = OpeningAnswers;
+    options.KeepStdinOpen = true;
+    options.InterruptOnText = LapsPrompt;
+    options.InterruptSignal = signal;
+    const RunResult killed = RunProgram({ScriptedEditor(), dir + "/events.txt"}, options);
+    EXPECT_EQ(killed.Status, 128 + signal) << signal << killed.Out;
+    EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << signal;
+    EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"}) << signal;
+
+    const RunResult next = RunScripted(dir, ExampleEvents, OpeningAnswers + "3\n90\nhi\n");
+    ASSERT_EQ(next.Status, 0) << signal << next.Out << next.Err;
+    EXPECT_EQ(ToHex(AsBytes(ReadFileBytes(dir + "/OVAL.92s"))), ToHex(AllGrassExampleFile())) << signal;
+    EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s~"), EarlierContent) << signal;
+    EXPECT_EQ(LeftBehind(dir), (std::vector<std::string>{"OVAL.92s", "OVAL.92s~"})) << signal;
+  }
+}
+
+struct ReportCase {
+  const char* Rule;
+  bool Earlier;      // an earlier OVAL.92s
+  bool OlderBackup;  // an older OVAL.92s~
+  const char* Tail;  // the report line behind the size
+};
+
+// A complete run says on standard error where the file went, how large it
+// is, and whether it replaced an earlier one, which is then OVAL.92s~; the
+// dialogue on standard output is untouched.
+TEST(TrackFileRun, ClosingReportNamesTheFileItsSizeAndTheReplacedFile) {
+  const ReportCase cases[] = {
+      {"new file", false, false, ""},
+      {"only an older backup", false, true, ""},
+      {"earlier file", true, false, ", replaced the earlier file (kept as OVAL.92s~)"},
+      {"earlier file and an older backup", true, true, ", replaced the earlier file (kept as OVAL.92s~)"},
+  };
+  for (const ReportCase& c : cases) {
+    const std::string dir = FreshDir();
+    if (c.Earlier) WriteFile(dir + "/OVAL.92s", EarlierContent);
+    if (c.OlderBackup) WriteFile(dir + "/OVAL.92s~", OlderBackup);
+    const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + "3\n90\nhi\n");
+    ASSERT_EQ(run.Status, 0) << c.Rule << run.Out << run.Err;
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(dir.c_str(), real), nullptr);
+    // The first line: what else a run may say (warnings about the track) comes after it.
+    EXPECT_EQ(run.Err.substr(0, run.Err.find('\n') + 1),
+              "wrote " + std::string(real) + "/OVAL.92s, 156 bytes" + c.Tail + "\n")
+        << c.Rule;
+    EXPECT_EQ(run.Out.substr(run.Out.size() - CommentPrompt.size()), CommentPrompt) << c.Rule;
+    EXPECT_EQ(ToHex(AsBytes(ReadFileBytes(dir + "/OVAL.92s"))), ToHex(AllGrassExampleFile())) << c.Rule;
+    if (c.Earlier || c.OlderBackup) {
+      EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s~"), c.Earlier ? EarlierContent : OlderBackup) << c.Rule;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "editor/Editor.h"
 #include "platform/Console.h"
@@ -36,6 +38,9 @@ struct WriterSetup {
   std::function<void()> Draw;  // draws road on the grass area
   std::string Input = "3\n90\nhi\n";
   long FileSizeLimit = -1;
+  bool Unnamed = true;   // false: the file system's way without unnamed files
+  int SignalAtLaps = 0;  // sent once the laps question is asked, input left open
+  bool AsNobody = false; // run as user and group 65534, without privileges
 };
 
 struct WriterRun {
@@ -51,20 +56,28 @@ WriterRun RunWriter(const std::string& dir, const WriterSetup& setup) {
   if (pipe(in) != 0 || pipe(out) != 0) return run;
   // The answers are short: they fit the pipe before the child starts.
   EXPECT_EQ(write(in[1], setup.Input.data(), setup.Input.size()), static_cast<ssize_t>(setup.Input.size()));
-  close(in[1]);
+  if (!setup.SignalAtLaps) close(in[1]);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     close(in[0]);
+    if (setup.SignalAtLaps) close(in[1]);
     close(out[0]);
     close(out[1]);
     if (chdir(dir.c_str()) != 0) _exit(126);
+    // A signal that dumps core must leave no core file in the folder.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (setup.AsNobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
     if (setup.FileSizeLimit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{static_cast<rlim_t>(setup.FileSizeLimit), static_cast<rlim_t>(setup.FileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    InstallInterruptHandler();
+    if (setup.SignalAtLaps) alarm(30);  // bounds the wait should the question never come
+    FileUseUnnamed(setup.Unnamed);
     std::snprintf(TrackState.TrackName, sizeof TrackState.TrackName, "%s", setup.Name.c_str());
     TrackState.WidthBytes = setup.WidthBytes;
     TrackState.HeightPixels = setup.HeightPixels;
@@ -81,7 +94,15 @@ WriterRun RunWriter(const std::string& dir, const WriterSetup& setup) {
   close(out[1]);
   char buffer[4096];
   ssize_t got;
-  while ((got = read(out[0], buffer, sizeof buffer)) > 0) run.Out.append(buffer, static_cast<size_t>(got));
+  bool signalled = false;
+  while ((got = read(out[0], buffer, sizeof buffer)) > 0) {
+    run.Out.append(buffer, static_cast<size_t>(got));
+    if (setup.SignalAtLaps && !signalled && run.Out.find("Number of lap in a race : ") != std::string::npos) {
+      kill(pid, setup.SignalAtLaps);
+      signalled = true;
+    }
+  }
+  if (setup.SignalAtLaps) close(in[1]);
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -96,8 +117,17 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 Bytes FileBytes(const std::string& path) { return AsBytes(ReadFileBytes(path)); }
 
-// An earlier track file of the same name, longer than any new one here.
+// An earlier track file of the same name, longer than any new one here, and
+// the backup of an older one.
 const std::string EarlierContent(5000, 'E');
+const std::string OlderBackup(700, 'O');
+
+// After a failed run: the earlier file and its backup untouched, nothing else.
+void ExpectBothFilesAsTheyWere(const std::string& dir, const std::string& what) {
+  EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << what;
+  EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s~"), OlderBackup) << what;
+  EXPECT_EQ(ListDir(dir), (std::vector<std::string>{"OVAL.92s", "OVAL.92s~"})) << what;
+}
 
 TEST(WriteTrackFile, AllGrassExampleIsWrittenByteForByte) {
   const std::string dir = FreshDir();
@@ -109,13 +139,42 @@ TEST(WriteTrackFile, AllGrassExampleIsWrittenByteForByte) {
   ExpectConformingTrackFile(dir + "/OVAL.92s", "OVAL", 156);
 }
 
-TEST(WriteTrackFile, ReplacesAnEarlierFileWhateverItsLength) {
-  const std::string dir = FreshDir();
-  WriteFile(dir + "/OVAL.92s", EarlierContent);
-  const WriterRun run = RunWriter(dir, WriterSetup());
-  ASSERT_EQ(run.Status, 0) << run.Out;
-  EXPECT_EQ(ToHex(FileBytes(dir + "/OVAL.92s")), ToHex(AllGrassExampleFile()));
-  EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"});
+struct ReplaceCase {
+  const char* Rule;
+  bool Earlier;      // an earlier OVAL.92s
+  bool OlderBackup;  // an older OVAL.92s~
+  bool Unnamed;
+};
+
+// The new file takes the name; an earlier file becomes OVAL.92s~ byte for
+// byte, replacing an older backup (one generation), whichever way the file
+// was written.
+TEST(WriteTrackFile, ReplacedEarlierFileIsKeptAsTheBackup) {
+  const ReplaceCase cases[] = {
+      {"no earlier file", false, false, true},
+      {"earlier file", true, false, true},
+      {"earlier file and an older backup", true, true, true},
+      {"only an older backup", false, true, true},
+      {"earlier file, temporary file way", true, false, false},
+      {"earlier file and an older backup, temporary file way", true, true, false},
+  };
+  for (const ReplaceCase& c : cases) {
+    const std::string dir = FreshDir();
+    if (c.Earlier) WriteFile(dir + "/OVAL.92s", EarlierContent);
+    if (c.OlderBackup) WriteFile(dir + "/OVAL.92s~", OlderBackup);
+    WriterSetup setup;
+    setup.Unnamed = c.Unnamed;
+    const WriterRun run = RunWriter(dir, setup);
+    ASSERT_EQ(run.Status, 0) << c.Rule << ": " << run.Out;
+    EXPECT_EQ(ToHex(FileBytes(dir + "/OVAL.92s")), ToHex(AllGrassExampleFile())) << c.Rule;
+    const bool backup = c.Earlier || c.OlderBackup;
+    const std::vector<std::string> files =
+        backup ? std::vector<std::string>{"OVAL.92s", "OVAL.92s~"} : std::vector<std::string>{"OVAL.92s"};
+    EXPECT_EQ(ListDir(dir), files) << c.Rule;
+    if (backup) {
+      EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s~"), c.Earlier ? EarlierContent : OlderBackup) << c.Rule;
+    }
+  }
 }
 
 TEST(WriteTrackFile, LengthsAndChecksumFollowTheRoadAndTheComment) {
@@ -232,6 +291,7 @@ TEST(WriteTrackFile, VariableTooLargeForTheLayoutEndsTheRunAndKeepsTheEarlierFil
   for (const TooLargeCase& c : cases) {
     const std::string dir = FreshDir();
     WriteFile(dir + "/OVAL.92s", EarlierContent);
+    WriteFile(dir + "/OVAL.92s~", OlderBackup);
     WriterSetup setup;
     setup.WidthBytes = 80;
     setup.HeightPixels = 480;
@@ -241,34 +301,110 @@ TEST(WriteTrackFile, VariableTooLargeForTheLayoutEndsTheRunAndKeepsTheEarlierFil
     EXPECT_EQ(run.Status, 2) << c.Rule << ": " << run.Out;
     EXPECT_NE(run.Out.find("too large for a TI-92 variable"), std::string::npos) << c.Rule << ": " << run.Out;
     EXPECT_EQ(run.Out.find("Number of lap") != std::string::npos, c.AsksQuestions) << c.Rule;
-    EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << c.Rule;
-    EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"}) << c.Rule;
+    ExpectBothFilesAsTheyWere(dir, c.Rule);
   }
 }
 
 TEST(WriteTrackFile, DiskFullAtAnyPointKeepsTheEarlierFileAndLeavesNothingElse) {
   // Limits on the file size that stop the writing: in the reserved bytes, in
   // the area (display still open), at the string part, at the checksum.
-  for (long limit : {0L, 100L, 147L, 149L, 152L, 155L}) {
-    const std::string dir = FreshDir();
-    WriteFile(dir + "/OVAL.92s", EarlierContent);
-    WriterSetup setup;
-    setup.FileSizeLimit = limit;
-    const WriterRun run = RunWriter(dir, setup);
-    EXPECT_EQ(run.Status, ErrorDiskFull) << "limit " << limit << ": " << run.Out;
-    EXPECT_NE(run.Out.find("Runtime error 101 at "), std::string::npos) << "limit " << limit << ": " << run.Out;
-    EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << "limit " << limit;
-    EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"}) << "limit " << limit;
+  // Both ways of writing the file: unnamed, and with a temporary name.
+  for (bool unnamed : {true, false}) {
+    for (long limit : {0L, 100L, 147L, 149L, 152L, 155L}) {
+      const std::string what = "limit " + std::to_string(limit) + (unnamed ? ", unnamed" : ", temporary file");
+      const std::string dir = FreshDir();
+      WriteFile(dir + "/OVAL.92s", EarlierContent);
+      WriteFile(dir + "/OVAL.92s~", OlderBackup);
+      WriterSetup setup;
+      setup.FileSizeLimit = limit;
+      setup.Unnamed = unnamed;
+      const WriterRun run = RunWriter(dir, setup);
+      EXPECT_EQ(run.Status, ErrorDiskFull) << what << ": " << run.Out;
+      EXPECT_NE(run.Out.find("Runtime error 101 at "), std::string::npos) << what << ": " << run.Out;
+      ExpectBothFilesAsTheyWere(dir, what);
+    }
   }
 }
 
-TEST(WriteTrackFile, NameOfAFolderFailsBeforeAnythingIsWritten) {
+struct SignalCase {
+  int Signal;
+  bool Unnamed;
+};
+
+// Whatever ends the run at a closing question leaves the earlier file and
+// nothing else: with an unnamed file even a SIGKILL; with the temporary file
+// (a file system without unnamed files) every signal that can be caught.
+TEST(WriteTrackFile, EndingSignalAtTheLapsQuestionKeepsTheEarlierFileAndLeavesNothingElse) {
+  std::vector<SignalCase> cases = {{SIGKILL, true}};
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                     SIGXCPU, SIGSYS, SIGTRAP, SIGABRT, SIGSEGV, SIGBUS, SIGSTKFLT, SIGPWR, SIGIO})
+    for (bool unnamed : {true, false}) cases.push_back({signal, unnamed});
+  for (const SignalCase& c : cases) {
+    const std::string what = std::string(strsignal(c.Signal)) + (c.Unnamed ? ", unnamed file" : ", temporary file");
+    const std::string dir = FreshDir();
+    WriteFile(dir + "/OVAL.92s", EarlierContent);
+    WriteFile(dir + "/OVAL.92s~", OlderBackup);
+    WriterSetup setup;
+    setup.Input = "";
+    setup.Unnamed = c.Unnamed;
+    setup.SignalAtLaps = c.Signal;
+    const WriterRun run = RunWriter(dir, setup);
+    EXPECT_EQ(run.Status, c.Signal == SIGINT ? 255 : 128 + c.Signal) << what << ": " << run.Out;
+    ExpectBothFilesAsTheyWere(dir, what);
+  }
+}
+
+// Without privileges an unnamed file is named through /proc/self/fd (a
+// privileged process may link it directly): a SIGKILL leaves nothing, and a
+// complete run gives the file, the backup and nothing else, as for anybody.
+TEST(WriteTrackFile, UnprivilegedRunUsesAnUnnamedFileToo) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs unprivileged already; needs root to become user 65534";
   const std::string dir = FreshDir();
-  ASSERT_EQ(mkdir((dir + "/OVAL.92s").c_str(), 0755), 0);
-  const WriterRun run = RunWriter(dir, WriterSetup());
-  EXPECT_EQ(run.Status, ErrorAccessDenied) << run.Out;
-  EXPECT_EQ(run.Out.find("Number of lap"), std::string::npos);
-  EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"});
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  WriteFile(dir + "/OVAL.92s", EarlierContent);
+  ASSERT_EQ(chown((dir + "/OVAL.92s").c_str(), 65534, 65534), 0);
+  WriterSetup killed;
+  killed.AsNobody = true;
+  killed.Input = "";
+  killed.SignalAtLaps = SIGKILL;
+  EXPECT_EQ(RunWriter(dir, killed).Status, 128 + SIGKILL);
+  EXPECT_EQ(ListDir(dir), std::vector<std::string>{"OVAL.92s"}) << "no temporary file";
+  WriterSetup setup;
+  setup.AsNobody = true;
+  const WriterRun run = RunWriter(dir, setup);
+  ASSERT_EQ(run.Status, 0) << run.Out;
+  EXPECT_EQ(ToHex(FileBytes(dir + "/OVAL.92s")), ToHex(AllGrassExampleFile()));
+  EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s~"), EarlierContent);
+  EXPECT_EQ(ListDir(dir), (std::vector<std::string>{"OVAL.92s", "OVAL.92s~"}));
+  struct stat info;
+  ASSERT_EQ(stat((dir + "/OVAL.92s").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+}
+
+struct FolderCase {
+  const char* Rule;
+  const char* Folder;  // made a folder
+  bool Earlier;        // an earlier OVAL.92s
+};
+
+// A folder where the file or its backup must go fails before any question.
+TEST(WriteTrackFile, FolderInTheWayFailsBeforeAnythingIsWritten) {
+  const FolderCase cases[] = {
+      {"the file's name", "OVAL.92s", false},
+      {"the backup's name, with an earlier file", "OVAL.92s~", true},
+  };
+  for (const FolderCase& c : cases) {
+    const std::string dir = FreshDir();
+    ASSERT_EQ(mkdir((dir + "/" + c.Folder).c_str(), 0755), 0);
+    if (c.Earlier) WriteFile(dir + "/OVAL.92s", EarlierContent);
+    const WriterRun run = RunWriter(dir, WriterSetup());
+    EXPECT_EQ(run.Status, ErrorAccessDenied) << c.Rule << ": " << run.Out;
+    EXPECT_EQ(run.Out.find("Number of lap"), std::string::npos) << c.Rule;
+    if (c.Earlier) {
+      EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << c.Rule;
+    }
+    EXPECT_EQ(ListDir(dir).size(), c.Earlier ? 2u : 1u) << c.Rule;
+  }
 }
 
 struct ErrorCase {

@@ -5,14 +5,22 @@
 // are written, appends the comment and the string's end, then patches the
 // data length, the checksum and the file size.
 //
-// All of it goes to a temporary file beside the track file, renamed to
-// TrackName + ".92s" only when complete: a run that ends early (a run-time
-// error, the interrupt key, the window closed) removes it and leaves any
-// earlier track file as it was.
+// The file is built in a static buffer (it is at most 65,625 bytes) and goes
+// to disk in one write per pass: the first pass's bytes before the display
+// closes, the whole file after the questions, and the whole file again with
+// the checksum, which is taken from the bytes read back from the file.
+//
+// It goes to a new file that has no name until it is complete (see NewFile):
+// a run that ends early, however it ends, leaves any earlier track file as it
+// was and nothing else.  A complete file takes the name, and an earlier file
+// of that name becomes TrackName.92s~ (one generation, replacing an older
+// one) in the same step, so a name typed by mistake never costs a track.
+// The run ends with one line on standard error: the path, the size, and
+// whether an earlier file was replaced.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <climits>
 #include <unistd.h>
 
 #include "editor/Editor.h"
@@ -30,76 +38,65 @@ enum : uint16_t {
   SiteCheckName = 0x3001,
   SiteCreate = 0x3002,
   SiteWriteFirstPass = 0x3003,
-  SiteCloseFirstPass = 0x3004,
-  SiteReopen = 0x3005,
-  SiteWriteHeader = 0x3006,
-  SiteSeekEnd = 0x3007,
-  SiteWriteString = 0x3008,
-  SiteSize = 0x3009,
-  SiteSeekDataLength = 0x300A,
-  SitePatchDataLength = 0x300B,
+  SiteWriteSecondPass = 0x3006,
   SiteReadChecksum = 0x300C,
   SiteWriteChecksum = 0x300D,
-  SitePatchSize = 0x300E,
   SiteClose = 0x300F,
   SiteRename = 0x3010,
-  SiteSeekSize = 0x3011,
+  SiteCheckBackup = 0x3012,
 };
 
 constexpr char Extension[] = ".92s";
+constexpr char BackupMark[] = "~";
 constexpr int FileNameMaxBytes = TrackNameMaxBytes + static_cast<int>(sizeof Extension);
-// Room for ".<pid>-<try>.tmp" behind the file name.
-constexpr int TempNameMaxBytes = FileNameMaxBytes + 32;
-constexpr int CreateTries = 100;
+constexpr int BackupNameMaxBytes = FileNameMaxBytes + static_cast<int>(sizeof BackupMark);
 
 // Exit status when the track does not fit the layout's 16-bit data length.
 constexpr int ExitTrackTooLarge = 2;
 
+// The largest file the layout can describe.
+constexpr uint32_t ImageBytes = FileSizeFor(DataLengthMax - DataLengthFor(0, 0), 0);
+static_assert(ImageBytes == 65625);
+
 char FileName[FileNameMaxBytes];
-char TempName[TempNameMaxBytes];
-volatile sig_atomic_t TempExists = 0;
-volatile sig_atomic_t TempFile = -1;
+char BackupName[BackupNameMaxBytes];
+char Folder[PATH_MAX];
+NewFile Track;
+uint8_t Image[ImageBytes];
 
 // Runs at any early end of the process, from a signal handler too.
-void RemoveTemporaryFile() {
-  if (!TempExists) return;
-  if (TempFile >= 0) close(TempFile);
-  FileRemove(TempName);
+void DiscardTrackFile() { NewFileDiscard(Track); }
+
+[[noreturn]] void FileFailed(uint16_t site) {
+  RunError(errno ? FileErrorCode(errno) : ErrorReadFailed, site);
 }
 
-// The sink of both passes: each byte is one write at the file's position.
-struct FileSink {
-  int File;
-  uint16_t Site;
-  uint32_t Count;
-};
-
-void WriteToFile(void* context, const uint8_t* bytes, int count) {
-  auto* out = static_cast<FileSink*>(context);
-  for (int i = 0; i < count; ++i) FileWriteByte(out->File, bytes[i], out->Site);
-  out->Count += static_cast<uint32_t>(count);
+// Both passes build the file in Image at a position of their own; bytes past
+// its end (a track too large for the layout) are counted, not kept.
+void WriteToImage(void* context, const uint8_t* bytes, int count) {
+  auto* at = static_cast<uint32_t*>(context);
+  for (int i = 0; i < count; ++i, ++*at)
+    if (*at < ImageBytes) Image[*at] = bytes[i];
 }
 
-void CreateTemporaryFile() {
-  const long pid = static_cast<long>(getpid());
-  for (int attempt = 0; attempt < CreateTries; ++attempt) {
-    std::snprintf(TempName, sizeof TempName, "%s.%ld-%d.tmp", FileName, pid, attempt);
-    SetExitCleanup(nullptr);
-    TempExists = 0;
-    TempFile = -1;
-    SetExitCleanup(RemoveTemporaryFile);
-    // No signal between creating the file and noting it for the clean-up.
-    HoldEndingSignals();
-    int file = FileCreateNew(TempName, SiteCreate);
-    if (file >= 0) {
-      TempFile = file;
-      TempExists = 1;
-    }
-    ReleaseEndingSignals();
-    if (file >= 0) return;
-  }
-  // Every name tried is taken: reported as the failed create it is.
-  RunError(FileErrorCode(EEXIST), SiteCreate);
+void WriteImage(uint32_t count, uint16_t site) {
+  if (!NewFileWrite(Track, 0, Image, count)) FileFailed(site);
+}
+
+// "wrote /path/NAME.92s, 156 bytes" and, when there was an earlier file,
+// ", replaced the earlier file (kept as NAME.92s~)", on standard error.
+void ReportWritten(uint32_t size, bool replaced) {
+  const bool folderKnown = getcwd(Folder, sizeof Folder) != nullptr;
+  std::fprintf(stderr, "wrote %s%s%s, %lu bytes", folderKnown ? Folder : "",
+               folderKnown && std::strcmp(Folder, "/") != 0 ? "/" : "", FileName, static_cast<unsigned long>(size));
+  if (replaced) std::fprintf(stderr, ", replaced the earlier file (kept as %s)", BackupName);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+void CreateTrackFile() {
+  SetExitCleanup(DiscardTrackFile);
+  if (!NewFileCreate(Track, FileName)) FileFailed(SiteCreate);
 }
 
 [[noreturn]] void TrackTooLarge(uint32_t dataLength) {
@@ -126,25 +123,24 @@ uint16_t Low16(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_
 void WriteTrackFile() {
   // First pass, the display open.
   std::snprintf(FileName, sizeof FileName, "%s%s", TrackState.TrackName, Extension);
+  std::snprintf(BackupName, sizeof BackupName, "%s%s", FileName, BackupMark);
   FileCheckReplaceable(FileName, SiteCheckName);
-  CreateTemporaryFile();
-  FileSink out = {TempFile, SiteWriteFirstPass, 0};
-  ByteSink sink = {WriteToFile, &out};
+  // An earlier file will become the backup: that name must take it.
+  if (access(FileName, F_OK) == 0) FileCheckReplaceable(BackupName, SiteCheckBackup);
+  CreateTrackFile();
+  uint32_t at = 0;
+  ByteSink sink = {WriteToImage, &at};
   for (uint32_t i = 0; i < OffsetArea; ++i) PutByte(sink, 0x00);
   const uint32_t n = EncodeArea(WidthPixels(), TrackState.HeightPixels, sink);
-  CloseDisplay();
-
   // The largest comment is not known yet; an area too large even for an
-  // empty one ends the run before the questions.
-  if (DataLengthFor(n, 0) > DataLengthMax) TrackTooLarge(DataLengthFor(n, 0));
+  // empty one is not written, and ends the run before the questions.
+  const bool areaFits = DataLengthFor(n, 0) <= DataLengthMax;
+  if (areaFits) WriteImage(OffsetArea + n, SiteWriteFirstPass);
+  CloseDisplay();
+  if (!areaFits) TrackTooLarge(DataLengthFor(n, 0));
 
-  // Second pass, on the text console.
-  TempFile = -1;
-  FileClose(out.File, SiteCloseFirstPass);
-  out.File = FileOpenUpdate(TempName, SiteReopen);
-  TempFile = out.File;
-  out.Site = SiteWriteHeader;
-
+  // Second pass, on the text console, from the start of the same file.
+  at = 0;
   uint8_t name[NameFieldBytes];
   NameField(TrackState.TrackName, static_cast<int>(std::strlen(TrackState.TrackName)), name);
   WriteHeader(sink, name, 0);
@@ -166,8 +162,7 @@ void WriteTrackFile() {
   }
   WriteMarkers(sink, markers);
 
-  FileSeekEnd(out.File, SiteSeekEnd);
-  out.Site = SiteWriteString;
+  at = OffsetArea + n;  // the end of the file
   WritePrompt("Comment (appear in var-link's screen) : ");
   Line line;
   ReadLine(line);
@@ -175,29 +170,28 @@ void WriteTrackFile() {
   const int c = CommentBytes(line.Text, line.Length, comment);
   WriteStringPart(sink, comment, c);
 
-  const uint32_t dataLength = FileSize(out.File, SiteSize) - OffsetTrackInfo;
+  const uint32_t end = at;
+  const uint32_t dataLength = end - OffsetTrackInfo;
   if (dataLength > DataLengthMax) TrackTooLarge(dataLength);
-  FileSeek(out.File, OffsetDataLength, SiteSeekDataLength);
-  out.Site = SitePatchDataLength;
+  at = OffsetDataLength;
   PutBE16(sink, static_cast<uint16_t>(dataLength));
+  WriteImage(end, SiteWriteSecondPass);
 
   // The checksum from the bytes as they are in the file.
-  FileSeek(out.File, OffsetDataLength, SiteSeekDataLength);
-  const uint32_t end = FileSize(out.File, SiteSize);
-  uint16_t sum = 0;
-  for (uint32_t at = OffsetDataLength; at < end; ++at)
-    sum = ChecksumAdd(sum, FileReadByte(out.File, SiteReadChecksum));
-  out.Site = SiteWriteChecksum;
+  if (!NewFileRead(Track, OffsetDataLength, Image + OffsetDataLength, end - OffsetDataLength))
+    FileFailed(SiteReadChecksum);
+  const uint16_t sum = Checksum(Image + OffsetDataLength, end - OffsetDataLength);
+  at = end;
   PutLE16(sink, sum);
-
-  const uint32_t size = FileSize(out.File, SiteSize);
-  FileSeek(out.File, OffsetFileSize, SiteSeekSize);
-  out.Site = SitePatchSize;
+  const uint32_t size = at;
+  at = OffsetFileSize;
   PutLE32(sink, size);
+  WriteImage(size, SiteWriteChecksum);
 
-  TempFile = -1;
-  FileClose(out.File, SiteClose);
-  FileRename(TempName, FileName, SiteRename);
-  TempExists = 0;
+  // On the device before it takes the name, and the folder after.
+  if (!NewFileSync(Track)) FileFailed(SiteClose);
+  bool replaced = false;
+  if (!NewFilePlace(Track, FileName, BackupName, replaced)) FileFailed(SiteRename);
   SetExitCleanup(nullptr);
+  ReportWritten(size, replaced);
 }

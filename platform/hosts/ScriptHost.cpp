@@ -13,6 +13,11 @@
 // ends the centre line) waits in the keyboard queue for the first closing
 // question; it counts as reported once the program has made KeyUnreadLimit
 // reading requests in a row without a keyboard read, so the script goes on.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include "platform/Display.h"
+#include "platform/File.h"
 #include "platform/Host.h"
 #include "platform/MouseDriver.h"
 #include "platform/Overlay.h"
@@ -39,6 +45,8 @@ constexpr long StallLimit = 1000000;
 // reported anyway: the drawing loop reads the keyboard every third request,
 // the later steps never.
 constexpr long KeyUnreadLimit = 1000;
+// The largest events file taken: far more than any script a person writes.
+constexpr off_t EventsBytesMax = 64L * 1024 * 1024;
 
 std::vector<ScriptEvent> Events;
 size_t Next = 0;            // the event to apply or to see reported
@@ -53,11 +61,33 @@ bool ShotTaken = false;
 bool ShotOverlay = false;   // the screenshot shows the overlay, as a window would
 bool LogTitles = false;
 
+constexpr char UsageLine[] =
+    "usage: velmora-trackedit-scripted EVENTS [--screenshot FILE.png [--overlay]] [--log-titles] [--record BASE]\n";
+
 [[noreturn]] void Usage(const char* problem) {
   std::fprintf(stderr, "velmora-trackedit-scripted: %s\n", problem);
-  std::fprintf(stderr, "usage: velmora-trackedit-scripted EVENTS [--screenshot FILE.png [--overlay]] [--log-titles] [--record BASE]\n");
+  std::fputs(UsageLine, stderr);
+  std::fputs("Try 'velmora-trackedit-scripted --help' for more information.\n", stderr);
   std::fflush(stderr);
   _Exit(2);
+}
+
+[[noreturn]] void Help() {
+  std::fputs(UsageLine, stdout);
+  std::fputs(
+      "Runs the Velmora track editor with the pointer, the buttons and the keys taken\n"
+      "from the text file EVENTS instead of a window, one event a line (click X Y,\n"
+      "move X Y, down BUTTON, up BUTTON, key KEY, close; # starts a comment).  The\n"
+      "questions are asked and answered on standard input and output as usual.\n"
+      "\n"
+      "  --screenshot FILE.png  write the display as it stood just before it closed\n"
+      "  --overlay              show the marker and start marks in the screenshot\n"
+      "  --record BASE          write the run to BASE.events and BASE.answers, to replay\n"
+      "  --log-titles           write each window title to standard error\n"
+      "  --help                 show this help and exit\n",
+      stdout);
+  std::fflush(stdout);
+  _Exit(0);
 }
 
 // Parses the whole script; false with the number of the first bad line.
@@ -84,22 +114,34 @@ bool ParseScript(const std::string& text, int& badLine) {
   return true;
 }
 
+// Reads the events file.  Only a regular file of at most EventsBytesMax is
+// taken: a FIFO or a device (/dev/zero) could block or never end.  The open
+// does not wait for a FIFO's writer, and the read stops one byte past the
+// limit should the file grow meanwhile.
 void LoadScript(const char* path) {
-  FILE* file = std::fopen(path, "rb");
-  if (!file) {
-    std::fprintf(stderr, "velmora-trackedit-scripted: cannot read %s: %s\n", path, std::strerror(errno));
+  const auto refuse = [path](const char* why) {
+    std::fprintf(stderr, "velmora-trackedit-scripted: cannot read %s: %s\n", path, why);
     _Exit(2);
+  };
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) refuse(std::strerror(errno));
+  struct stat info;
+  if (fstat(fd, &info) != 0) refuse(std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) refuse(S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file");
+  if (info.st_size > EventsBytesMax) refuse("larger than 64 MiB, the most an events file may hold");
+  std::string text(static_cast<size_t>(info.st_size) + 1, '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = read(fd, &text[got], text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) refuse(std::strerror(errno));
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+    if (got > static_cast<size_t>(EventsBytesMax)) refuse("larger than 64 MiB, the most an events file may hold");
+    if (got == text.size()) text.resize(std::min(text.size() * 2, static_cast<size_t>(EventsBytesMax) + 1));
   }
-  std::string text;
-  char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-  const bool failed = std::ferror(file);
-  std::fclose(file);
-  if (failed) {
-    std::fprintf(stderr, "velmora-trackedit-scripted: cannot read %s\n", path);
-    _Exit(2);
-  }
+  close(fd);
+  text.resize(got);
   int badLine = 0;
   if (!ParseScript(text, badLine)) {
     std::fprintf(stderr, "velmora-trackedit-scripted: %s:%d: malformed event\n", path, badLine);
@@ -169,12 +211,22 @@ void HostStart(int argc, char** argv) {
       record = argv[++i];
     } else if (std::strcmp(argv[i], "--log-titles") == 0) {
       LogTitles = true;
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      Help();
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       Usage("unknown option");
     } else if (!script) {
       script = argv[i];
     } else {
       Usage("one events file only");
+    }
+  }
+  // The screenshot's place is checked before the run: a device, a FIFO, a
+  // folder or the events file itself there is refused, not replaced.
+  if (!ScreenshotPath.empty()) {
+    if (const char* problem = OutputPathProblem(ScreenshotPath.c_str(), script)) {
+      std::fprintf(stderr, "velmora-trackedit-scripted: --screenshot %s: %s\n", ScreenshotPath.c_str(), problem);
+      _Exit(2);
     }
   }
   if (!script) Usage("no events file");

@@ -5,6 +5,7 @@
 // measured before it is read, and no more than the largest track file plus
 // one byte is ever read.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #undef restrict
 
 #include "platform/Display.h"
+#include "platform/File.h"
 #include "platform/Overlay.h"
 #include "platform/Palette.h"
 #include "platform/Png.h"
@@ -43,6 +45,97 @@ constexpr int ScaleMax = 8;
 // The picture shows the area as the editor leaves it, and on top of it the
 // four marker segments and the start point in the overlay's colours
 // (platform/Overlay.h), as the editor's window shows them.
+
+// --- Text from outside ------------------------------------------------------
+//
+// File names and the track's own texts come from outside and may hold any
+// bytes.  They are shown as UTF-8 where they are valid UTF-8; control
+// characters (C0, DEL, C1) never reach the terminal as they are, so a name
+// holding escape sequences cannot drive it, and JSON stays valid whatever
+// the bytes.
+
+// The length of the valid UTF-8 character at `text` (of `available` bytes)
+// and its code point, or 0 for a byte that starts none: a stray
+// continuation byte, an overlong form, a surrogate, or past U+10FFFF.
+int Utf8Character(const unsigned char* text, size_t available, uint32_t& point) {
+  const unsigned char lead = text[0];
+  int length;
+  uint32_t least;
+  if (lead < 0x80) {
+    point = lead;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, least = 0x80, point = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, least = 0x800, point = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, least = 0x10000, point = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (static_cast<size_t>(length) > available) return 0;
+  for (int i = 1; i < length; ++i) {
+    if ((text[i] & 0xC0) != 0x80) return 0;
+    point = point << 6 | (text[i] & 0x3Fu);
+  }
+  if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
+  return length;
+}
+
+bool IsControl(uint32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
+
+// For the terminal: control characters as \xNN (C1 as \u00NN), bytes that
+// are no UTF-8 as \xNN, everything else as it is.
+std::string TerminalText(const std::string& text) {
+  std::string out;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    uint32_t point = 0;
+    const int length = Utf8Character(bytes + i, text.size() - i, point);
+    char escape[8];
+    if (length == 0 || (length == 1 && IsControl(point))) {
+      std::snprintf(escape, sizeof escape, "\\x%02X", bytes[i]);
+      out += escape;
+      ++i;
+    } else if (IsControl(point)) {
+      std::snprintf(escape, sizeof escape, "\\u%04X", point);
+      out += escape;
+      i += static_cast<size_t>(length);
+    } else {
+      out.append(text, i, static_cast<size_t>(length));
+      i += static_cast<size_t>(length);
+    }
+  }
+  return out;
+}
+
+// A JSON string: quote and backslash escaped, control characters as
+// \u00XX, a byte that is no UTF-8 as U+FFFD.
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    uint32_t point = 0;
+    const int length = Utf8Character(bytes + i, text.size() - i, point);
+    if (length == 0) {
+      out += "\\ufffd";
+      ++i;
+      continue;
+    }
+    if (point == '"' || point == '\\') {
+      out += '\\';
+      out += static_cast<char>(point);
+    } else if (IsControl(point)) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", point);
+      out += escape;
+    } else {
+      out.append(text, i, static_cast<size_t>(length));
+    }
+    i += static_cast<size_t>(length);
+  }
+  return out + "\"";
+}
 
 struct Options {
   bool Json = false;
@@ -76,7 +169,8 @@ void Usage(FILE* to) {
 }
 
 [[noreturn]] void UsageError(const char* what, const char* argument) {
-  std::fprintf(stderr, "%s: %s%s%s\n", Program, what, argument ? ": " : "", argument ? argument : "");
+  std::fprintf(stderr, "%s: %s%s%s\n", Program, what, argument ? ": " : "",
+               argument ? TerminalText(argument).c_str() : "");
   std::fprintf(stderr, "Try '%s --help' for more information.\n", Program);
   std::exit(StatusTrouble);
 }
@@ -232,24 +326,6 @@ std::string NameText(const uint8_t name[NameFieldBytes]) {
   return Ti92ToUtf8(name, length);
 }
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 // A stored coordinate times 64 divided back: whole when the product was.
 std::string Sixty4ths(uint16_t stored) {
   char text[32];
@@ -288,8 +364,8 @@ double RoadPercent(const Summary& summary) {
 void PrintSummary(const Summary& s) {
   const TrackInfoFields& info = s.Fields.Info;
   const auto c = [](uint16_t v) { return static_cast<int16_t>(v); };  // pointer coordinates are signed
-  std::printf("%s: sound track, %u bytes\n", s.File.c_str(), s.Bytes);
-  std::printf("  name:     %s\n", NameText(s.Fields.Name).c_str());
+  std::printf("%s: sound track, %u bytes\n", TerminalText(s.File).c_str(), s.Bytes);
+  std::printf("  name:     %s\n", TerminalText(NameText(s.Fields.Name)).c_str());
   std::printf("  width:    %s words, %u pixels\n", Words(info.WidthBytes).c_str(), 8u * info.WidthBytes);
   std::printf("  height:   %u pixels\n", info.HeightPixels);
   std::printf("  laps:     %u\n", info.Laps);
@@ -299,7 +375,7 @@ void PrintSummary(const Summary& s) {
     const uint16_t* p = info.Markers + 4 * m;
     std::printf("  marker %d: (%d, %d) to (%d, %d)\n", m + 1, c(p[0]), c(p[1]), c(p[2]), c(p[3]));
   }
-  std::printf("  comment:  %s\n", Ti92ToUtf8(s.Fields.Comment, s.Fields.CommentLength).c_str());
+  std::printf("  comment:  %s\n", TerminalText(Ti92ToUtf8(s.Fields.Comment, s.Fields.CommentLength)).c_str());
   std::printf("  runs:     %u in %u bytes, road %.1f %% of %u pixels\n", s.Fields.Runs, s.Fields.AreaBytes,
               RoadPercent(s), s.Pixels);
   for (int i = 0; i < s.WarningCount; ++i) std::printf("  warning: %s\n", WarningText(s, i).c_str());
@@ -340,13 +416,13 @@ void PrintFault(const Options& options, const std::string& file, uint32_t offset
                 JsonString(file).c_str(), offset, field ? JsonString(field).c_str() : "null",
                 JsonString(message).c_str());
   } else {
-    std::printf("%s: faulty at offset %u (0x%X)%s%s: %s\n", file.c_str(), offset, offset, field ? ", " : "",
+    std::printf("%s: faulty at offset %u (0x%X)%s%s: %s\n", TerminalText(file).c_str(), offset, offset, field ? ", " : "",
                 field ? field : "", message.c_str());
   }
 }
 
 void PrintTrouble(const Options& options, const std::string& file, const std::string& reason) {
-  std::fprintf(stderr, "%s: %s: %s\n", Program, file.c_str(), reason.c_str());
+  std::fprintf(stderr, "%s: %s: %s\n", Program, TerminalText(file).c_str(), reason.c_str());
   if (options.Json)
     std::printf("{\"file\":%s,\"status\":\"unreadable\",\"message\":%s}\n", JsonString(file).c_str(),
                 JsonString(reason).c_str());
@@ -420,7 +496,18 @@ int InspectFile(const Options& options, const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit makes the picture's write fail (and the earlier picture
+  // stay) instead of killing the inspector.
+  signal(SIGXFSZ, SIG_IGN);
   const Options options = ParseArguments(argc, argv);
+  // The picture's place is checked before anything is read or written: it
+  // must not be a device, a FIFO or a folder, nor the track being checked.
+  if (!options.Png.empty()) {
+    if (const char* problem = OutputPathProblem(options.Png.c_str(), options.Files[0].c_str())) {
+      std::fprintf(stderr, "%s: %s: %s; no picture written\n", Program, TerminalText(options.Png).c_str(), problem);
+      return StatusTrouble;
+    }
+  }
   int status = StatusSound;
   for (const std::string& file : options.Files) {
     const int outcome = InspectFile(options, file);

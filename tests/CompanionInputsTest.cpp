@@ -1,0 +1,180 @@
+// What the companion programs take from outside: the scripted editor's
+// events file and command line, and the file names the inspector prints.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/RunProgram.h"
+#include "tests/TrackFileTestSupport.h"
+
+namespace {
+
+std::string Inspector() { return std::string(VELMORA_BUILD_DIR) + "/velmora-trackinfo"; }
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file << bytes;
+}
+
+RunResult RunIn(const std::string& dir, const std::vector<std::string>& argv, const std::string& input = "") {
+  RunOptions options;
+  options.WorkDir = dir;
+  options.Stdin = input;
+  options.TimeoutSeconds = 20;  // a read without end stops here, as a failure
+  return RunProgram(argv, options);
+}
+
+// A sparse file of `size` zero bytes.
+std::string SparseFile(const std::string& dir, off_t size) {
+  const std::string path = dir + "/big.txt";
+  const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(ftruncate(fd, size), 0);
+  close(fd);
+  return path;
+}
+
+constexpr off_t EventsLimit = 64L * 1024 * 1024;
+
+struct EventsCase {
+  const char* Rule;
+  std::function<std::string(const std::string& dir)> Make;  // returns the events path
+  const char* Message;
+};
+
+// An events file that could block or never end is refused at once, before
+// the first question; one within the limit is read (and here found
+// malformed: it is all zero bytes).
+TEST(ScriptedEditorEvents, FileThatIsNoRegularFileOrTooLargeIsRefusedWithStatusTwo) {
+  const EventsCase cases[] = {
+      {"FIFO without a writer",
+       [](const std::string& dir) {
+         mkfifo((dir + "/fifo.txt").c_str(), 0644);
+         return dir + "/fifo.txt";
+       },
+       "cannot read "},
+      {"endless device", [](const std::string&) { return std::string("/dev/zero"); }, "is not a regular file"},
+      {"folder",
+       [](const std::string& dir) {
+         mkdir((dir + "/folder.txt").c_str(), 0755);
+         return dir + "/folder.txt";
+       },
+       "is a folder"},
+      {"one byte past 64 MiB", [](const std::string& dir) { return SparseFile(dir, EventsLimit + 1); },
+       "larger than 64 MiB"},
+      {"exactly 64 MiB", [](const std::string& dir) { return SparseFile(dir, EventsLimit); }, "malformed event"},
+  };
+  for (const EventsCase& c : cases) {
+    const std::string dir = FreshDir();
+    const std::string events = c.Make(dir);
+    const RunResult run = RunIn(dir, {ScriptedEditor(), events}, "OVAL\n15\n118\n");
+    EXPECT_EQ(run.Status, 2) << c.Rule << ": " << run.Err;
+    EXPECT_EQ(run.Out, "") << c.Rule << ": refused before the first question";
+    EXPECT_NE(run.Err.find(c.Message), std::string::npos) << c.Rule << ": " << run.Err;
+    unlink((dir + "/big.txt").c_str());
+  }
+}
+
+TEST(ScriptedEditorEvents, HelpPrintsTheUsageAndExitsWithZero) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               std::vector<std::string>{"events.txt", "--help"}}) {
+    const std::string dir = FreshDir();
+    std::vector<std::string> argv{ScriptedEditor()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const RunResult run = RunIn(dir, argv);
+    EXPECT_EQ(run.Status, 0) << args.back() << run.Err;
+    EXPECT_EQ(run.Out.rfind("usage: velmora-trackedit-scripted EVENTS", 0), 0u) << run.Out;
+    EXPECT_NE(run.Out.find("--screenshot"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Err, "");
+  }
+}
+
+struct NameCase {
+  const char* Rule;
+  std::string Name;      // the file's name as bytes
+  std::string Json;      // the name as python's json.dumps gives it back (ASCII)
+  std::string Terminal;  // the name as the text output shows it
+};
+
+const NameCase NameCases[] = {
+    {"invalid UTF-8", "\xff\xfe.92s", "\"\\ufffd\\ufffd.92s\"", "\\xFF\\xFE.92s"},
+    {"escape sequences", "\x1b[31mred\x1b[0m.92s", "\"\\u001b[31mred\\u001b[0m.92s\"",
+     "\\x1B[31mred\\x1B[0m.92s"},
+    {"line break and tab", "two\nlines\t.92s", "\"two\\nlines\\t.92s\"", "two\\x0Alines\\x09.92s"},
+    {"C1 control (CSI)", "\xc2\x9b" "2J.92s", "\"\\u009b2J.92s\"", "\\u009B2J.92s"},
+    {"quote and backslash", "a\"b\\c.92s", "\"a\\\"b\\\\c.92s\"", "a\"b\\c.92s"},
+    {"cut UTF-8 sequence", "\xe2\x82.92s", "\"\\ufffd\\ufffd.92s\"", "\\xE2\\x82.92s"},
+    {"overlong form", "\xc0\xaf.92s", "\"\\ufffd\\ufffd.92s\"", "\\xC0\\xAF.92s"},
+    {"surrogate", "\xed\xa0\x80.92s", "\"\\ufffd\\ufffd\\ufffd.92s\"", "\\xED\\xA0\\x80.92s"},
+    {"valid accents stay", "\xc3\xa9t\xc3\xa9.92s", "\"\\u00e9t\\u00e9.92s\"", "\xc3\xa9t\xc3\xa9.92s"},
+};
+
+// Each line of `json` through python's strict parser (and its strict UTF-8
+// decoding); the "file" member of each back as ASCII JSON, one a line.
+RunResult ParsedByPython(const std::string& json) {
+  const std::string program =
+      "import json, sys\n"
+      "text = sys.stdin.buffer.read().decode('utf-8')\n"
+      "for line in text.split('\\n')[:-1]:\n"
+      "    print(json.dumps(json.loads(line)['file']))\n";
+  RunOptions options;
+  options.Stdin = json;
+  options.TimeoutSeconds = 20;
+  return RunProgram({"/usr/bin/python3", "-c", program}, options);
+}
+
+// Sound, faulty and unreadable files alike, whatever bytes their names hold.
+TEST(TrackInfoNames, JsonIsValidWhateverTheFileNameHolds) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3 to parse the JSON with";
+  const Bytes track = AllGrassExampleFile();
+  for (const char* kind : {"sound", "faulty", "unreadable"}) {
+    const std::string dir = FreshDir();
+    std::vector<std::string> argv{Inspector(), "--json"};
+    std::string expected;
+    for (const NameCase& c : NameCases) {
+      if (std::string(kind) != "unreadable") {
+        Bytes bytes = track;
+        if (std::string(kind) == "faulty") bytes[0] = 'X';
+        WriteFile(dir + "/" + c.Name, std::string(bytes.begin(), bytes.end()));
+      }
+      argv.push_back(c.Name);
+      expected += c.Json + "\n";
+    }
+    const RunResult run = RunIn(dir, argv);
+    const RunResult parsed = ParsedByPython(run.Out);
+    EXPECT_EQ(parsed.Status, 0) << kind << ": " << parsed.Err << "\n" << run.Out;
+    EXPECT_EQ(parsed.Out, expected) << kind;
+  }
+}
+
+// The text output and the messages show a name's control characters and
+// stray bytes escaped: nothing of the name drives the terminal.
+TEST(TrackInfoNames, TextOutputShowsControlCharactersOfANameEscaped) {
+  const Bytes track = AllGrassExampleFile();
+  for (const NameCase& c : NameCases) {
+    const std::string dir = FreshDir();
+    WriteFile(dir + "/" + c.Name, std::string(track.begin(), track.end()));
+    const RunResult sound = RunIn(dir, {Inspector(), c.Name});
+    EXPECT_EQ(sound.Status, 0) << c.Rule << sound.Err;
+    EXPECT_EQ(sound.Out.rfind(c.Terminal + ": sound track", 0), 0u) << c.Rule << ": " << sound.Out;
+    const RunResult missing = RunIn(dir, {Inspector(), "missing-" + c.Name});
+    EXPECT_EQ(missing.Err.rfind("velmora-trackinfo: missing-" + c.Terminal + ": cannot read", 0), 0u)
+        << c.Rule << ": " << missing.Err;
+    for (const std::string& shown : {sound.Out, missing.Err}) {
+      for (size_t i = 0; i < shown.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(shown[i]);
+        EXPECT_FALSE((byte < 0x20 && byte != '\n') || byte == 0x7F) << c.Rule << ": byte " << int(byte) << " shown";
+        EXPECT_FALSE(byte == 0xC2 && i + 1 < shown.size() && (shown[i + 1] & 0xE0) == 0x80) << c.Rule << ": C1 shown";
+      }
+    }
+  }
+}
+
+}  // namespace
