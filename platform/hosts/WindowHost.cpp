@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Console.h"
@@ -13,6 +14,16 @@
 #include "platform/MouseDriver.h"
 #include "platform/Palette.h"
 #include "platform/Process.h"
+
+// Xlib's handler for a lost connection to the X server, declared here by
+// hand: Xlib's own header defines names (Window, DisplayWidth) that clash
+// with this file's.  SDL's X11 driver loads the same libX11 that the window
+// host links, so the handler set here is the one Xlib calls.
+extern "C" {
+struct _XDisplay;
+using XIOErrorHandler = int (*)(_XDisplay*);
+XIOErrorHandler XSetIOErrorHandler(XIOErrorHandler handler);
+}
 
 namespace {
 
@@ -47,6 +58,9 @@ int16_t CursorX = -1, CursorY = -1;
 bool NeedPresent = true;        // window exposed or resized, or picture changed
 Uint32 LastPresent = 0;
 uint8_t Buttons = 0;
+// The connection to the display server is gone: nothing may ask SDL or
+// Xlib anything any more (they would only run into the same loss again).
+bool DisplayLost = false;
 
 // Where the picture stands in a surface of w x h: whole-number scale,
 // letterboxed.
@@ -321,6 +335,7 @@ void Handle(const SDL_Event& event) {
 }
 
 void DestroyWindow() {
+  if (DisplayLost) return;
   if (Window) SDL_DestroyWindow(Window);
   Window = nullptr;
   ShownSurface = nullptr;
@@ -328,13 +343,39 @@ void DestroyWindow() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// The window destroyed from outside (a kill of the X client, xkill) or the
+// X server gone: the same as the close button.  Xlib ends the process
+// itself when this returns, so it never does.
+int OnDisplayLost(_XDisplay*) {
+  DisplayLost = true;
+  Window = nullptr;
+  CloseProcess();
+}
+
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// A driver for a display server is tried only when the environment names a
+// display of that kind: a try without one only brings SDL's own complaints
+// (a missing XDG_RUNTIME_DIR, say) to the console.
+bool DisplayNamed(const char* driver) {
+  if (std::strcmp(driver, "x11") == 0) return Set("DISPLAY");
+  if (std::strcmp(driver, "wayland") == 0) return Set("WAYLAND_DISPLAY") || Set("WAYLAND_SOCKET");
+  return true;
+}
+
 bool StartVideo() {
   // The window's surface in the process's memory, never a texture on a
   // renderer (see Present).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   for (const char* driver : VisibleDrivers) {
+    if (!DisplayNamed(driver)) continue;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(OnDisplayLost);
+    return true;
   }
   return false;
 }
@@ -438,6 +479,7 @@ void HostPump(InputRead kind) {
 }
 
 void HostEnd(int) {
+  if (DisplayLost) return;
   DestroyWindow();
   SDL_Quit();
 }
