@@ -479,7 +479,9 @@ void HostPump(InputRead kind) {
 }
 
 void HostEnd(int) {
-  if (DisplayLost) return;
-  DestroyWindow();
-  SDL_Quit();
+  // After a lost connection SDL and Xlib would only meet it again.
+  if (!DisplayLost) {
+    DestroyWindow();
+    SDL_Quit();
+  }
 }
