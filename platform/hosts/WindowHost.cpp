@@ -212,6 +212,7 @@ void Present() {
 bool PictureStale() {
   const MouseDriverState& mouse = MouseDriver();
   const bool shown = mouse.ShowCounter == 0;
+  // overlay: || ShownOverlay != OverlayGeneration() (noted in BuildFrame)
   return NeedPresent || ShownGeneration != DisplayGeneration() || shown != CursorShown ||
          (shown && (mouse.X != CursorX || mouse.Y != CursorY));
 }
