@@ -42,6 +42,7 @@ test: test-plain test-asan
 bench: build
 	./$(BUILD)/bench/velmora_bench
 	bash bench/window_idle_cpu.sh $(BUILD) $(CURDIR)
+	bash bench/window_first_frame.sh $(BUILD) $(CURDIR)
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
