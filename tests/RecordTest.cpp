@@ -85,7 +85,10 @@ TEST(Record, ARecordedRunReplaysThroughTheScriptedEditorToTheSameFileAndChangesN
     ASSERT_FALSE(r.PlainFile.empty()) << c.Rule;
     EXPECT_EQ(r.Recording.Status, 0) << c.Rule;
     EXPECT_EQ(r.Recording.Out, r.Plain.Out) << c.Rule << ": the dialogue is the same with a record";
-    EXPECT_EQ(r.Recording.Err, r.Plain.Err) << c.Rule;
+    // The closing report names each run's own folder; what follows it must match.
+    const auto afterReport = [](const std::string& err) { return err.substr(err.find('\n') + 1); };
+    EXPECT_EQ(r.Recording.Err.rfind("wrote ", 0), 0u) << c.Rule << r.Recording.Err;
+    EXPECT_EQ(afterReport(r.Recording.Err), afterReport(r.Plain.Err)) << c.Rule;
     EXPECT_TRUE(r.RecordedFile == r.PlainFile) << c.Rule << ": the record changed the file";
     EXPECT_EQ(r.Replay.Status, 0) << c.Rule << r.Replay.Out << r.Replay.Err;
     EXPECT_TRUE(r.ReplayFile == r.PlainFile) << c.Rule << ": the replay makes another file\n" << r.Events;
@@ -163,7 +166,10 @@ TEST(Record, ARecordThatCannotBeWrittenIsReportedOnceAndTheRunGoesOn) {
     const std::string line = "velmora-trackedit-scripted: cannot record to " + base + ".events: ";
     EXPECT_EQ(run.Err.rfind(line, 0), 0u) << c.Rule << ": " << run.Err;
     EXPECT_NE(run.Err.find(c.Reason), std::string::npos) << c.Rule << ": " << run.Err;
-    EXPECT_EQ(run.Err.substr(run.Err.find('\n') + 1), plain.Err) << c.Rule << ": one line, then as without a record";
+    // Then as without a record, the closing report naming this run's folder.
+    std::string plainErr = plain.Err;
+    plainErr.replace(plainErr.find(plainDir), plainDir.size(), dir);
+    EXPECT_EQ(run.Err.substr(run.Err.find('\n') + 1), plainErr) << c.Rule << ": one line, then as without a record";
     EXPECT_TRUE(ReadFileBytes(dir + "/OVAL.92s") == ReadFileBytes(plainDir + "/OVAL.92s")) << c.Rule;
   }
 }

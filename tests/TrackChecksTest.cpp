@@ -85,7 +85,9 @@ TEST(TrackChecks, EachUnraceableTrackIsWarnedAboutByTheEditorAndTheInspector) {
     const std::string dir = FreshDir();
     const RunResult edit = RunScripted(dir, c.Events, "OVAL\n30\n240\n" + c.Laps + "\n90\nhi\n");
     ASSERT_EQ(edit.Status, 0) << c.Rule << "\n" << edit.Out << edit.Err;
-    std::string expectedErr;
+    // The closing report comes first, then the warnings.
+    std::string expectedErr = "wrote " + dir + "/OVAL.92s, " + std::to_string(ReadFileBytes(dir + "/OVAL.92s").size()) +
+                              " bytes\n";
     for (const std::string& w : c.Warnings) expectedErr += "OVAL.92s: warning: " + w + "\n";
     EXPECT_EQ(edit.Err, expectedErr) << c.Rule;
     EXPECT_EQ(edit.Out.find("warning"), std::string::npos) << c.Rule << ": the dialogue stays as it is";
