@@ -326,6 +326,16 @@ TEST(WriteTrackFile, DiskFullAtAnyPointKeepsTheEarlierFileAndLeavesNothingElse) 
   }
 }
 
+// In a build under AddressSanitizer, its handler takes SIGSEGV and SIGBUS.
+bool SanitizerReportsFault(int signal) {
+#if defined(__SANITIZE_ADDRESS__)
+  return signal == SIGSEGV || signal == SIGBUS;
+#else
+  (void)signal;
+  return false;
+#endif
+}
+
 struct SignalCase {
   int Signal;
   bool Unnamed;
@@ -349,7 +359,13 @@ TEST(WriteTrackFile, EndingSignalAtTheLapsQuestionKeepsTheEarlierFileAndLeavesNo
     setup.Unnamed = c.Unnamed;
     setup.SignalAtLaps = c.Signal;
     const WriterRun run = RunWriter(dir, setup);
-    EXPECT_EQ(run.Status, c.Signal == SIGINT ? 255 : 128 + c.Signal) << what << ": " << run.Out;
+    if (SanitizerReportsFault(c.Signal)) {
+      // A fault goes on, after the clean-up, to the sanitizer's own handler,
+      // which reports it and ends the run its own way.
+      EXPECT_NE(run.Status, 0) << what << ": " << run.Out;
+    } else {
+      EXPECT_EQ(run.Status, c.Signal == SIGINT ? 255 : 128 + c.Signal) << what << ": " << run.Out;
+    }
     ExpectBothFilesAsTheyWere(dir, what);
   }
 }
