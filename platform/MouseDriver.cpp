@@ -44,12 +44,23 @@ void FoldButtonChange() {
 // one change, so that a press and a release that arrived together are seen
 // one request apart; a request for the press count (function 5) takes them
 // all, so that two quick clicks between two requests count 2.
+//
+// A press count is taken after the position it belongs to has been read: a
+// program reads the position, then the presses, and places the point where
+// the position said.  So when the pointer has just moved at a press-count
+// request (a tap, or a move and a click that arrived together), its button
+// changes wait for the next request, and the new position is read first.
 void FoldPendingInput(InputRead kind) {
+  bool moved = false;
   if (Pending.Moved) {
-    Driver.X = Clamp(Pending.RawX, Driver.MinX, Driver.MaxX);
-    Driver.Y = Clamp(Pending.RawY, Driver.MinY, Driver.MaxY);
+    const int16_t x = Clamp(Pending.RawX, Driver.MinX, Driver.MaxX);
+    const int16_t y = Clamp(Pending.RawY, Driver.MinY, Driver.MaxY);
+    moved = x != Driver.X || y != Driver.Y;
+    Driver.X = x;
+    Driver.Y = y;
     Pending.Moved = false;
   }
+  if (kind == InputRead::Presses && moved) return;
   if (Pending.Count > 0) FoldButtonChange();
   if (kind == InputRead::Presses)
     while (Pending.Count > 0) FoldButtonChange();

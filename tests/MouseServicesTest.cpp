@@ -159,6 +159,32 @@ TEST_F(MouseTest, WithoutInputThePressCountIsZero) {
   EXPECT_EQ(MouseButtonCode(), 0);
 }
 
+// A tap, or a move and a click handed over together, arrives while the
+// program asks for the press count, after it has read the old position: the
+// press is counted only once the new position has been read.
+TEST_F(MouseTest, APressThatArrivesWithAMoveIsCountedAfterTheNewPositionIsRead) {
+  MouseReset();
+  int16_t x, y;
+  MouseGetPosition(x, y);
+  PostPointer(100, 80);
+  PostButtons(ButtonLeft);
+  PostButtons(0);
+  uint8_t count = 99;
+  MouseLeftPresses(1, count);
+  EXPECT_EQ(count, 0) << "counted before the new position was read";
+  MouseGetPosition(x, y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 80);
+  MouseLeftPresses(1, count);
+  EXPECT_EQ(count, 1);
+
+  // Without a move, presses are counted at once, every one of them.
+  for (uint8_t state : {ButtonLeft, uint8_t{0}, ButtonLeft, uint8_t{0}}) PostButtons(state);
+  PostPointer(100, 80);  // the same place: no move
+  MouseLeftPresses(1, count);
+  EXPECT_EQ(count, 2);
+}
+
 TEST_F(MouseTest, ServicesCountTheButtonAskedFor) {
   MouseReset();
   for (uint8_t state : {ButtonRight, uint8_t{0}, ButtonRight, uint8_t{0}, ButtonMiddle, uint8_t{0}}) {

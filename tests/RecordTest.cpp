@@ -222,13 +222,18 @@ TEST(Record, InputArrivingAtTheWindowsPaceReplaysToThePositionsTheProgramUsed) {
   uint8_t count = 0;
   MouseLeftPresses(1, count);  // the count starts afresh
   // A centre point: the position read is (200, 60); the pointer moves on
-  // and is clicked before the press count is asked.
+  // and is clicked before the press count is asked, so the press is counted
+  // in the next pass, after the new position is read.
   PostPointer(200, 60);
   int16_t centreX, centreY;
   MouseGetPosition(centreX, centreY);
   PostPointer(210, 70);
   PostButtons(ButtonLeft);
   PostButtons(0);
+  MouseLeftPresses(1, count);
+  ASSERT_EQ(count, 0);
+  MouseGetPosition(centreX, centreY);
+  ASSERT_EQ(centreX, 210);
   MouseLeftPresses(1, count);
   ASSERT_EQ(count, 1);
   ASSERT_EQ(MouseButtonCode(), 0);
