@@ -17,6 +17,7 @@
 #include "bench/RoadShapes.h"
 #include "editor/Editor.h"
 #include "editor/Phases.h"
+#include "editor/RoadMask.h"
 #include "platform/Display.h"
 #include "trackfile/Encode.h"
 
@@ -126,6 +127,20 @@ void EncodeOnly(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
   CloseDisplay();
 }
 
+// The dilation alone, on the white rows of the shape.
+RowMask WhiteRows[DisplayHeight], RoadRows[DisplayHeight];
+
+void DilateOnly(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
+  OpenFullArea();
+  DrawClicks(shape());
+  for (int16_t y = 0; y < DisplayHeight; ++y) MatchRow(ReadPixelRow(y), DisplayWidth, ColourCentre, WhiteRows[y], RowPathBuilt);
+  for (auto _ : state) {
+    DilateByDisc(WhiteRows, RoadRows, DisplayHeight, RoadRadius, RowPathBuilt);
+    benchmark::ClobberMemory();
+  }
+  CloseDisplay();
+}
+
 // The same discs, every pixel of each tested against the disc's rule and
 // written on its own.
 uint8_t PixelPicture[DisplayHeight][DisplayWidth];
@@ -163,7 +178,7 @@ void BM_MemsetWholePicture(benchmark::State& state) {
 }  // namespace
 
 #define VELMORA_ROAD_BENCH(name, ...) \
-  BENCHMARK_CAPTURE(name, __VA_ARGS__)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
+  BENCHMARK_CAPTURE(name, __VA_ARGS__)->Unit(benchmark::kMicrosecond)
 
 VELMORA_ROAD_BENCH(RoadAndEncode, ZigZag, ZigZagClicks, RowPathVector);
 VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicks, RandomClicks, RowPathVector);
@@ -180,6 +195,9 @@ VELMORA_ROAD_BENCH(StampOnly, Oval, OvalClicks);
 VELMORA_ROAD_BENCH(EncodeOnly, ZigZag, ZigZagClicks);
 VELMORA_ROAD_BENCH(EncodeOnly, RandomClicks, RandomClicks);
 VELMORA_ROAD_BENCH(EncodeOnly, Oval, OvalClicks);
+VELMORA_ROAD_BENCH(DilateOnly, ZigZag, ZigZagClicks);
+VELMORA_ROAD_BENCH(DilateOnly, RandomClicks, RandomClicks);
+VELMORA_ROAD_BENCH(DilateOnly, Oval, OvalClicks);
 VELMORA_ROAD_BENCH(PerPixelDiscs, ZigZag, ZigZagClicks);
 VELMORA_ROAD_BENCH(PerPixelDiscs, Oval, OvalClicks);
-BENCHMARK(BM_MemsetWholePicture)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MemsetWholePicture)->Unit(benchmark::kMicrosecond);

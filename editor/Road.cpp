@@ -7,8 +7,6 @@
 // dilated masks.  This gives the picture of one FillPieSlice per listed
 // point (outline and fill both road), clipped at the screen edges as those
 // discs are, without writing each disc's rows over and over.
-#include <bit>
-
 #include "editor/Editor.h"
 #include "editor/Phases.h"
 #include "editor/RoadMask.h"
@@ -16,7 +14,7 @@
 namespace {
 
 // Static and sized for the whole display, so the scan never runs out of room.
-CentrePoint CentrePointList[CentrePointListSize];
+CentrePoint CentrePointList[CentrePointListSize + ListRowPointsSlack];
 int32_t Count = 0;
 
 // The white pixels of each row of the screen, and the road they make.
@@ -43,12 +41,7 @@ void StampRoadUsing(RowPath path) {
       continue;
     }
     MatchRow(ReadPixelRow(static_cast<int16_t>(y)), width, ColourCentre, white, path);
-    for (int w = 0; w < RowMaskWords; ++w) {
-      for (uint64_t bits = white.Word[w]; bits != 0; bits &= bits - 1) {
-        const int x = w * 64 + std::countr_zero(bits);
-        CentrePointList[Count++] = CentrePoint{static_cast<int16_t>(x), static_cast<int16_t>(y)};
-      }
-    }
+    Count += ListRowPoints(white, static_cast<int16_t>(y), CentrePointList + Count, path);
   }
   SetFill(FillSolid, ColourRoad);
   SetDrawColour(ColourRoad);

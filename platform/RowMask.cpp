@@ -64,7 +64,7 @@ void MatchRowScalar(const uint8_t* row, int width, uint8_t colour, RowMask& mask
       mask.Word[w] = word;
     }
   }
-  ClearFrom(mask, width);
+  if (width < RowMaskPixels) ClearFrom(mask, width);
 }
 
 void PaintRowScalar(uint8_t* row, const RowMask& mask, uint8_t colour) {
@@ -93,44 +93,46 @@ void PaintRowScalar(uint8_t* row, const RowMask& mask, uint8_t colour) {
 
 #ifdef VELMORA_ROW_SSE2
 
+uint64_t MatchWordSse2(const uint8_t* at, __m128i pattern) {
+  auto bits = [&](int k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern))));
+  };
+  return bits(0) | bits(1) << 16 | bits(2) << 32 | bits(3) << 48;
+}
+
 void MatchRowSse2(const uint8_t* row, int width, uint8_t colour, RowMask& mask) {
   const __m128i pattern = _mm_set1_epi8(static_cast<char>(colour));
-  for (int w = 0; w < RowMaskWords; ++w) {
-    const uint8_t* at = row + w * 64;
-    uint64_t word = 0;
-    for (int k = 0; k < 4; ++k) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k * 16));
-      const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern)));
-      word |= uint64_t{bits} << (k * 16);
-    }
-    mask.Word[w] = word;
-  }
-  ClearFrom(mask, width);
+  for (int w = 0; w < RowMaskWords; ++w) mask.Word[w] = MatchWordSse2(row + 64 * w, pattern);
+  if (width < RowMaskPixels) ClearFrom(mask, width);
+}
+
+// Sixteen bytes, byte k 0xFF when bit k of `bits` is set, else 0.
+__m128i SpreadBitsSse2(unsigned bits) {
+  // Byte k tests bit k % 8 of its half of the 16 bits.
+  const __m128i select = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  // The low byte of `bits` into bytes 0 to 7, the high byte into 8 to 15.
+  __m128i spread = _mm_cvtsi32_si128(static_cast<int>(bits));
+  spread = _mm_unpacklo_epi8(spread, spread);
+  spread = _mm_unpacklo_epi16(spread, spread);
+  spread = _mm_unpacklo_epi32(spread, spread);
+  return _mm_cmpeq_epi8(_mm_and_si128(spread, select), select);
 }
 
 void PaintRowSse2(uint8_t* row, const RowMask& mask, uint8_t colour) {
   const __m128i fill = _mm_set1_epi8(static_cast<char>(colour));
-  // Byte k tests bit k % 8 of its half of the 16 bits.
-  const __m128i select = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
   for (int w = 0; w < RowMaskWords; ++w) {
     const uint64_t word = mask.Word[w];
     if (word == 0) continue;
+    __m128i* const at = reinterpret_cast<__m128i*>(row + 64 * w);
+    if (word == ~uint64_t{0}) {
+      for (int k = 0; k < 4; ++k) _mm_storeu_si128(at + k, fill);
+      continue;
+    }
     for (int k = 0; k < 4; ++k) {
-      const unsigned bits = static_cast<unsigned>(word >> (k * 16)) & 0xFFFF;
-      if (bits == 0) continue;
-      __m128i* const at = reinterpret_cast<__m128i*>(row + w * 64 + k * 16);
-      if (bits == 0xFFFF) {
-        _mm_storeu_si128(at, fill);
-        continue;
-      }
-      // The low byte of `bits` into bytes 0 to 7, the high byte into 8 to 15.
-      __m128i spread = _mm_cvtsi32_si128(static_cast<int>(bits));
-      spread = _mm_unpacklo_epi8(spread, spread);
-      spread = _mm_unpacklo_epi16(spread, spread);
-      spread = _mm_unpacklo_epi32(spread, spread);
-      const __m128i under = _mm_cmpeq_epi8(_mm_and_si128(spread, select), select);
-      const __m128i old = _mm_loadu_si128(at);
-      _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(under, old), _mm_and_si128(under, fill)));
+      const __m128i under = SpreadBitsSse2(static_cast<unsigned>(word >> (16 * k)) & 0xFFFF);
+      const __m128i old = _mm_loadu_si128(at + k);
+      _mm_storeu_si128(at + k, _mm_or_si128(_mm_andnot_si128(under, old), _mm_and_si128(under, fill)));
     }
   }
 }
