@@ -2,13 +2,16 @@
 // bench/RoadShapes.h: the zig-zag that scribbles the area full, 200 random
 // clicks (both about 44,000 white pixels) and a typical oval (about 1,500).
 //
-// BM_RoadAndEncode is what a run does between the drawing and the writing of
+// RoadAndEncode is what a run does between the drawing and the writing of
 // the file: StampRoad (scan, stamp) and EncodeArea of the full 640x480 area,
 // in the vector and the scalar form of the row operations.  Beside it, for
 // scale, in the same run: the per-disc loop it replaced (one FillPieSlice
 // per white pixel and one ReadPixel per pixel of the encoding), the discs
 // filled pixel by pixel, and one memset of the whole picture.  The parts on
-// their own: StampRoad alone and EncodeArea alone.
+// their own: StampRoad alone, EncodeArea alone and the dilation alone.
+//
+// make bench runs each benchmark BENCH_REPETITIONS times and reports the
+// median; BENCH_CPU=N pins it to core N.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
