@@ -33,7 +33,9 @@ void OpenFullArea() {
 }
 
 // Counts the bytes, as the file would take them.
-void CountBytes(void* context, const uint8_t* /*bytes*/, int count) { *static_cast<uint32_t*>(context) += static_cast<uint32_t>(count); }
+void CountBytes(void* context, const uint8_t* /*bytes*/, int count) {
+  *static_cast<uint32_t*>(context) += static_cast<uint32_t>(count);
+}
 
 uint32_t Encode(RowPath path) {
   uint32_t written = 0;
@@ -52,7 +54,8 @@ uint32_t PerDiscLoop() {
   for (int16_t y = 0; y < DisplayHeight; ++y) {
     const uint8_t* row = ReadPixelRow(y);
     const uint8_t* at = row;
-    while ((at = static_cast<const uint8_t*>(std::memchr(at, ColourCentre, static_cast<size_t>(row + DisplayWidth - at))))) {
+    while ((at = static_cast<const uint8_t*>(
+                std::memchr(at, ColourCentre, static_cast<size_t>(row + DisplayWidth - at))))) {
       LoopPoints[count++] = CentrePoint{static_cast<int16_t>(at - row), y};
       ++at;
     }
@@ -136,7 +139,8 @@ RowMask WhiteRows[DisplayHeight], RoadRows[DisplayHeight];
 void DilateOnly(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
   OpenFullArea();
   DrawClicks(shape());
-  for (int16_t y = 0; y < DisplayHeight; ++y) MatchRow(ReadPixelRow(y), DisplayWidth, ColourCentre, WhiteRows[y], RowPathBuilt);
+  for (int16_t y = 0; y < DisplayHeight; ++y)
+    MatchRow(ReadPixelRow(y), DisplayWidth, ColourCentre, WhiteRows[y], RowPathBuilt);
   for (auto _ : state) {
     DilateByDisc(WhiteRows, RoadRows, DisplayHeight, RoadRadius, RowPathBuilt);
     benchmark::ClobberMemory();
@@ -180,8 +184,7 @@ void BM_MemsetWholePicture(benchmark::State& state) {
 
 }  // namespace
 
-#define VELMORA_ROAD_BENCH(name, ...) \
-  BENCHMARK_CAPTURE(name, __VA_ARGS__)->Unit(benchmark::kMicrosecond)
+#define VELMORA_ROAD_BENCH(name, ...) BENCHMARK_CAPTURE(name, __VA_ARGS__)->Unit(benchmark::kMicrosecond)
 
 VELMORA_ROAD_BENCH(RoadAndEncode, ZigZag, ZigZagClicks, RowPathVector);
 VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicks, RandomClicks, RowPathVector);

@@ -101,7 +101,9 @@ __m128i Words(const RowMask& row, int i) {
                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&row.Word[i + 5])));
 }
 
-VectorRow LoadRow(const RowMask& row) { return {Words(row, 0), Words(row, 1), Words(row, 2), Words(row, 3), Words(row, 4)}; }
+VectorRow LoadRow(const RowMask& row) {
+  return {Words(row, 0), Words(row, 1), Words(row, 2), Words(row, 3), Words(row, 4)};
+}
 
 // One pair widened: itself, shifted s pixels right (bits up, the word below
 // feeding in) and s pixels left (bits down, the word above feeding in).

@@ -80,11 +80,13 @@ void DrawRandomArea(uint32_t seed) {
   SetDrawColour(ColourCentre);
   for (int i = pick(0, 5); i > 0; --i) {
     const Point from = inside(), to = inside();
-    DrawLine(static_cast<int16_t>(from.x), static_cast<int16_t>(from.y), static_cast<int16_t>(to.x), static_cast<int16_t>(to.y));
+    DrawLine(static_cast<int16_t>(from.x), static_cast<int16_t>(from.y), static_cast<int16_t>(to.x),
+             static_cast<int16_t>(to.y));
   }
   for (int i = pick(0, 3); i > 0; --i) {  // a vertical stretch: rows with the same white pixels
     const Point from = inside();
-    DrawLine(static_cast<int16_t>(from.x), static_cast<int16_t>(from.y), static_cast<int16_t>(from.x), static_cast<int16_t>(pick(from.y, height - 1)));
+    DrawLine(static_cast<int16_t>(from.x), static_cast<int16_t>(from.y), static_cast<int16_t>(from.x),
+             static_cast<int16_t>(pick(from.y, height - 1)));
   }
   for (int i = pick(0, 40); i > 0; --i) {
     const Point p = inside();
@@ -92,8 +94,12 @@ void DrawRandomArea(uint32_t seed) {
   }
   for (const Point& corner : {Point{0, 0}, Point{width - 1, 0}, Point{0, height - 1}, Point{width - 1, height - 1}})
     if (pick(0, 3) == 0) SetPixel(static_cast<int16_t>(corner.x), static_cast<int16_t>(corner.y), ColourCentre);
-  if (width < DisplayWidth) SetPixel(static_cast<int16_t>(pick(width, DisplayWidth - 1)), static_cast<int16_t>(pick(0, DisplayHeight - 1)), ColourCentre);
-  if (height < DisplayHeight) SetPixel(static_cast<int16_t>(pick(0, DisplayWidth - 1)), static_cast<int16_t>(pick(height, DisplayHeight - 1)), ColourCentre);
+  if (width < DisplayWidth)
+    SetPixel(static_cast<int16_t>(pick(width, DisplayWidth - 1)), static_cast<int16_t>(pick(0, DisplayHeight - 1)),
+             ColourCentre);
+  if (height < DisplayHeight)
+    SetPixel(static_cast<int16_t>(pick(0, DisplayWidth - 1)), static_cast<int16_t>(pick(height, DisplayHeight - 1)),
+             ColourCentre);
 }
 
 TEST(WholeAreaRoad, IsThePictureOfOneDiscPerWhitePixelOnRandomAreas) {
@@ -163,7 +169,8 @@ TEST(DilateByDisc, SetsThePixelsOfFillPieSliceForEveryRadius) {
         DilateByDisc(source, target, DisplayHeight, radius, path);
         for (int y = 0; y < DisplayHeight; ++y)
           for (int x = 0; x < DisplayWidth; ++x)
-            ASSERT_EQ((target[y].Word[x / 64] >> (x % 64)) & 1, ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == 1 ? 1u : 0u)
+            ASSERT_EQ((target[y].Word[x / 64] >> (x % 64)) & 1,
+                      ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == 1 ? 1u : 0u)
                 << "radius " << radius << ", pixel (" << x << ", " << y << "), " << PathName(path);
       }
     }
@@ -200,7 +207,8 @@ TEST(RowMask, MatchRowSetsTheBitsOfTheColourWithinTheWidthOnly) {
       RowMask mask;
       MatchRow(row, width, colour, mask, path);
       for (int x = 0; x < RowMaskPixels; ++x)
-        ASSERT_EQ(Bit(mask, x), x < width && row[x] == colour) << "x " << x << ", width " << width << ", " << PathName(path);
+        ASSERT_EQ(Bit(mask, x), x < width && row[x] == colour)
+            << "x " << x << ", width " << width << ", " << PathName(path);
     }
   }
 }
@@ -247,7 +255,8 @@ TEST(FillRowMask, WritesUnderTheMaskOnlyOnTheScreen) {
   FillRowMask(7, mask, 9);
   for (int y = 0; y < DisplayHeight; ++y)
     for (int x = 0; x < DisplayWidth; ++x)
-      ASSERT_EQ(ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)), y == 7 && Bit(mask, x) ? 9 : 0) << x << ", " << y;
+      ASSERT_EQ(ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)), y == 7 && Bit(mask, x) ? 9 : 0)
+          << x << ", " << y;
   CloseDisplay();
 }
 
