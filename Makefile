@@ -5,6 +5,10 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
 WERROR ?= ON
+# make bench: repetitions of each benchmark (medians reported), and the core
+# to pin it to (BENCH_CPU=3 runs it under taskset -c 3; empty: not pinned).
+BENCH_REPETITIONS ?= 9
+BENCH_CPU ?=
 
 .PHONY: run test deps build build-asan test-plain test-asan bench install clean
 
@@ -40,7 +44,8 @@ test-asan: build-asan
 test: test-plain test-asan
 
 bench: build
-	./$(BUILD)/bench/velmora_bench
+	$(if $(BENCH_CPU),taskset -c $(BENCH_CPU)) ./$(BUILD)/bench/velmora_bench \
+	  --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_report_aggregates_only=true
 	bash bench/window_idle_cpu.sh $(BUILD) $(CURDIR)
 	bash bench/window_first_frame.sh $(BUILD) $(CURDIR)
 

@@ -1,57 +1,30 @@
-// The road stamping on the two kinds of track that matter: an area scribbled
-// full (a zig-zag centre line, rows 6 pixels apart, about 44,000 white
-// pixels), which must take no longer than one frame (16 ms), and a typical
-// oval circuit (about 1,500 white pixels), which must take under 1 ms.
-// Beside them, for scale: the same discs filled pixel by pixel, and one
-// memset of the whole 640x480 picture.
+// The road and the encoding of the area, on the three centre lines of
+// bench/RoadShapes.h: the zig-zag that scribbles the area full, 200 random
+// clicks (both about 44,000 white pixels) and a typical oval (about 1,500).
+//
+// RoadAndEncode is what a run does between the drawing and the writing of
+// the file: StampRoad (scan, stamp) and EncodeArea of the full 640x480 area,
+// in the vector and the scalar form of the row operations.  Beside it, for
+// scale, in the same run: the per-disc loop it replaced (one FillPieSlice
+// per white pixel and one ReadPixel per pixel of the encoding), the discs
+// filled pixel by pixel, and one memset of the whole picture.  The parts on
+// their own: StampRoad alone, EncodeArea alone and the dilation alone.
+//
+// make bench runs each benchmark BENCH_REPETITIONS times and reports the
+// median; BENCH_CPU=N pins it to core N.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "bench/RoadShapes.h"
 #include "editor/Editor.h"
 #include "editor/Phases.h"
+#include "editor/RoadMask.h"
 #include "platform/Display.h"
+#include "trackfile/Encode.h"
 
 namespace {
-
-struct Point {
-  int16_t x, y;
-};
-
-// The zig-zag: rows 6 pixels apart from the left limit of the pointer range
-// to the right one and back, each joined to the next by a short drop.
-std::vector<Point> Scribble() {
-  std::vector<Point> points;
-  const int16_t left = 21, right = DisplayWidth - 22;
-  bool rightwards = true;
-  for (int16_t y = 21; y <= DisplayHeight - 22; y = static_cast<int16_t>(y + 6), rightwards = !rightwards) {
-    points.push_back({rightwards ? left : right, y});
-    points.push_back({rightwards ? right : left, y});
-  }
-  return points;
-}
-
-// An oval circuit of 32 clicks, closed by clicking the first point again.
-std::vector<Point> Oval() {
-  std::vector<Point> points;
-  for (int i = 0; i <= 32; ++i) {
-    const double a = 2 * M_PI * i / 32;
-    points.push_back({static_cast<int16_t>(std::lround(320 + 295 * std::cos(a))),
-                      static_cast<int16_t>(std::lround(240 + 215 * std::sin(a)))});
-  }
-  return points;
-}
-
-// The picture DrawCentreLine would leave: a green 640x480 area with the
-// white polyline through `points`.
-void DrawCentre(const std::vector<Point>& points) {
-  SetFill(FillSolid, ColourGrass);
-  FillRectangle(0, 0, DisplayWidth - 1, DisplayHeight - 1);
-  SetDrawColour(ColourCentre);
-  for (size_t i = 1; i < points.size(); ++i) DrawLine(points[i].x, points[i].y, points[i - 1].x, points[i - 1].y);
-}
 
 void OpenFullArea() {
   OpenDisplay("");
@@ -59,11 +32,91 @@ void OpenFullArea() {
   TrackState.HeightPixels = DisplayHeight;
 }
 
-void ScanAndStamp(benchmark::State& state, const std::vector<Point>& points) {
+// Counts the bytes, as the file would take them.
+void CountBytes(void* context, const uint8_t* /*bytes*/, int count) {
+  *static_cast<uint32_t*>(context) += static_cast<uint32_t>(count);
+}
+
+uint32_t Encode(RowPath path) {
+  uint32_t written = 0;
+  ByteSink sink = {CountBytes, &written};
+  EncodeAreaUsing(DisplayWidth, DisplayHeight, sink, path);
+  return written;
+}
+
+// The per-disc loop: the list filled by reading each row, one FillPieSlice
+// per listed point, and the encoding by one ReadPixel per pixel (the pixel
+// that ends a run read again for the next).
+CentrePoint LoopPoints[DisplayWidth * DisplayHeight];
+
+uint32_t PerDiscLoop() {
+  int32_t count = 0;
+  for (int16_t y = 0; y < DisplayHeight; ++y) {
+    const uint8_t* row = ReadPixelRow(y);
+    const uint8_t* at = row;
+    while ((at = static_cast<const uint8_t*>(
+                std::memchr(at, ColourCentre, static_cast<size_t>(row + DisplayWidth - at))))) {
+      LoopPoints[count++] = CentrePoint{static_cast<int16_t>(at - row), y};
+      ++at;
+    }
+  }
+  SetFill(FillSolid, ColourRoad);
+  SetDrawColour(ColourRoad);
+  for (int32_t i = 0; i < count; ++i) FillPieSlice(LoopPoints[i].x, LoopPoints[i].y, 0, 360, RoadRadius);
+  uint32_t written = 0;
+  ByteSink sink = {CountBytes, &written};
+  bool grass = true;
+  int32_t x = 0, y = 0;
+  while (y < DisplayHeight) {
+    uint32_t length = 0;
+    while (y < DisplayHeight && (ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == ColourGrass) == grass) {
+      ++length;
+      if (++x == DisplayWidth) x = 0, ++y;
+    }
+    PutRun(sink, length);
+    grass = !grass;
+  }
+  return written;
+}
+
+void RoadAndEncode(benchmark::State& state, std::vector<ShapeClick> (*shape)(), RowPath path) {
   OpenFullArea();
+  const std::vector<ShapeClick> clicks = shape();
+  uint32_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    DrawCentre(points);
+    DrawClicks(clicks);
+    state.ResumeTiming();
+    StampRoadUsing(path);
+    bytes = Encode(path);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["white_pixels"] = static_cast<double>(CentrePointCount());
+  state.counters["area_bytes"] = bytes;
+  CloseDisplay();
+}
+
+void PerDisc(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
+  OpenFullArea();
+  const std::vector<ShapeClick> clicks = shape();
+  uint32_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    DrawClicks(clicks);
+    state.ResumeTiming();
+    bytes = PerDiscLoop();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["area_bytes"] = bytes;
+  CloseDisplay();
+}
+
+void StampOnly(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
+  OpenFullArea();
+  const std::vector<ShapeClick> clicks = shape();
+  for (auto _ : state) {
+    state.PauseTiming();
+    DrawClicks(clicks);
     state.ResumeTiming();
     StampRoad();
     benchmark::DoNotOptimize(DisplayPixels()[0]);
@@ -72,13 +125,36 @@ void ScanAndStamp(benchmark::State& state, const std::vector<Point>& points) {
   CloseDisplay();
 }
 
+void EncodeOnly(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
+  OpenFullArea();
+  DrawClicks(shape());
+  StampRoad();
+  for (auto _ : state) benchmark::DoNotOptimize(Encode(RowPathBuilt));
+  CloseDisplay();
+}
+
+// The dilation alone, on the white rows of the shape.
+RowMask WhiteRows[DisplayHeight], RoadRows[DisplayHeight];
+
+void DilateOnly(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
+  OpenFullArea();
+  DrawClicks(shape());
+  for (int16_t y = 0; y < DisplayHeight; ++y)
+    MatchRow(ReadPixelRow(y), DisplayWidth, ColourCentre, WhiteRows[y], RowPathBuilt);
+  for (auto _ : state) {
+    DilateByDisc(WhiteRows, RoadRows, DisplayHeight, RoadRadius, RowPathBuilt);
+    benchmark::ClobberMemory();
+  }
+  CloseDisplay();
+}
+
 // The same discs, every pixel of each tested against the disc's rule and
 // written on its own.
 uint8_t PixelPicture[DisplayHeight][DisplayWidth];
 
-void PerPixelDiscs(benchmark::State& state, const std::vector<Point>& points) {
+void PerPixelDiscs(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
   OpenFullArea();
-  DrawCentre(points);
+  DrawClicks(shape());
   StampRoad();  // only for its list of centre points
   const int32_t count = CentrePointCount();
   const CentrePoint* centres = CentrePoints();
@@ -99,11 +175,6 @@ void PerPixelDiscs(benchmark::State& state, const std::vector<Point>& points) {
   CloseDisplay();
 }
 
-void BM_ScanAndStampScribbledFull(benchmark::State& state) { ScanAndStamp(state, Scribble()); }
-void BM_ScanAndStampOval(benchmark::State& state) { ScanAndStamp(state, Oval()); }
-void BM_PerPixelDiscsScribbledFull(benchmark::State& state) { PerPixelDiscs(state, Scribble()); }
-void BM_PerPixelDiscsOval(benchmark::State& state) { PerPixelDiscs(state, Oval()); }
-
 void BM_MemsetWholePicture(benchmark::State& state) {
   for (auto _ : state) {
     std::memset(PixelPicture, ColourGrass, sizeof PixelPicture);
@@ -113,8 +184,26 @@ void BM_MemsetWholePicture(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ScanAndStampScribbledFull)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PerPixelDiscsScribbledFull)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ScanAndStampOval)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PerPixelDiscsOval)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MemsetWholePicture)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+#define VELMORA_ROAD_BENCH(name, ...) BENCHMARK_CAPTURE(name, __VA_ARGS__)->Unit(benchmark::kMicrosecond)
+
+VELMORA_ROAD_BENCH(RoadAndEncode, ZigZag, ZigZagClicks, RowPathVector);
+VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicks, RandomClicks, RowPathVector);
+VELMORA_ROAD_BENCH(RoadAndEncode, Oval, OvalClicks, RowPathVector);
+VELMORA_ROAD_BENCH(RoadAndEncode, ZigZagScalar, ZigZagClicks, RowPathScalar);
+VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicksScalar, RandomClicks, RowPathScalar);
+VELMORA_ROAD_BENCH(RoadAndEncode, OvalScalar, OvalClicks, RowPathScalar);
+VELMORA_ROAD_BENCH(PerDisc, ZigZag, ZigZagClicks);
+VELMORA_ROAD_BENCH(PerDisc, RandomClicks, RandomClicks);
+VELMORA_ROAD_BENCH(PerDisc, Oval, OvalClicks);
+VELMORA_ROAD_BENCH(StampOnly, ZigZag, ZigZagClicks);
+VELMORA_ROAD_BENCH(StampOnly, RandomClicks, RandomClicks);
+VELMORA_ROAD_BENCH(StampOnly, Oval, OvalClicks);
+VELMORA_ROAD_BENCH(EncodeOnly, ZigZag, ZigZagClicks);
+VELMORA_ROAD_BENCH(EncodeOnly, RandomClicks, RandomClicks);
+VELMORA_ROAD_BENCH(EncodeOnly, Oval, OvalClicks);
+VELMORA_ROAD_BENCH(DilateOnly, ZigZag, ZigZagClicks);
+VELMORA_ROAD_BENCH(DilateOnly, RandomClicks, RandomClicks);
+VELMORA_ROAD_BENCH(DilateOnly, Oval, OvalClicks);
+VELMORA_ROAD_BENCH(PerPixelDiscs, ZigZag, ZigZagClicks);
+VELMORA_ROAD_BENCH(PerPixelDiscs, Oval, OvalClicks);
+BENCHMARK(BM_MemsetWholePicture)->Unit(benchmark::kMicrosecond);

@@ -16,6 +16,10 @@ struct CentrePoint {
 // disc however much was drawn.
 constexpr int32_t CentrePointListSize = DisplayWidth * DisplayHeight;
 
+// StampRoad with the scalar or the vector form of the row operations (both
+// give the same picture and list; StampRoad takes RowPathBuilt).
+void StampRoadUsing(RowPath path);
+
 // The list as the last StampRoad left it: the white pixels in row-major order.
 int32_t CentrePointCount();
 const CentrePoint* CentrePoints();

@@ -1,42 +1,55 @@
 // The road: every white pixel of the area is collected, then covered by a
 // black disc of radius RoadRadius.
-#include <cstring>
-
+//
+// All discs are drawn at once, as one operation on the whole area: each row
+// is read once into a mask of its white pixels, the masks are dilated by the
+// disc (editor/RoadMask.cpp), and the road colour is written under the
+// dilated masks.  This gives the picture of one FillPieSlice per listed
+// point (outline and fill both road), clipped at the screen edges as those
+// discs are, without writing each disc's rows over and over.
 #include "editor/Editor.h"
 #include "editor/Phases.h"
+#include "editor/RoadMask.h"
 
 namespace {
 
 // Static and sized for the whole display, so the scan never runs out of room.
-CentrePoint CentrePointList[CentrePointListSize];
+CentrePoint CentrePointList[CentrePointListSize + ListRowPointsSlack];
 int32_t Count = 0;
+
+// The white pixels of each row of the screen, and the road they make.
+RowMask White[DisplayHeight];
+RowMask Road[DisplayHeight];
 
 }  // namespace
 
 int32_t CentrePointCount() { return Count; }
 const CentrePoint* CentrePoints() { return CentrePointList; }
 
-void StampRoad() {
+void StampRoadUsing(RowPath path) {
   ShowStepTitle("laying the road");
   Count = 0;
   // The area never exceeds the display, so the list has room for all of it.
   const int32_t width = WidthPixels() < DisplayWidth ? WidthPixels() : DisplayWidth;
   const int32_t height = TrackState.HeightPixels < DisplayHeight ? TrackState.HeightPixels : DisplayHeight;
   // Row by row, left to right: the list holds the white pixels in row-major
-  // order.  Each row is read at once and searched for white, which gives
-  // what a ReadPixel of every pixel would, only faster.
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* row = ReadPixelRow(static_cast<int16_t>(y));
-    const uint8_t* at = row;
-    const uint8_t* const end = row + width;
-    while ((at = static_cast<const uint8_t*>(std::memchr(at, ColourCentre, static_cast<size_t>(end - at))))) {
-      CentrePointList[Count++] = CentrePoint{static_cast<int16_t>(at - row), static_cast<int16_t>(y)};
-      ++at;
+  // order, each row read at once (what a ReadPixel of every pixel gives).
+  for (int32_t y = 0; y < DisplayHeight; ++y) {
+    RowMask& white = White[y];
+    if (y >= height) {
+      white = RowMask{};
+      continue;
     }
+    MatchRow(ReadPixelRow(static_cast<int16_t>(y)), width, ColourCentre, white, path);
+    Count += ListRowPoints(white, static_cast<int16_t>(y), CentrePointList + Count, path);
   }
   SetFill(FillSolid, ColourRoad);
   SetDrawColour(ColourRoad);
-  for (int32_t i = 0; i < Count; ++i) {
-    FillPieSlice(CentrePointList[i].x, CentrePointList[i].y, 0, 360, RoadRadius);
+  if (Count == 0) return;
+  DilateByDisc(White, Road, DisplayHeight, RoadRadius, path);
+  for (int32_t y = 0; y < DisplayHeight; ++y) {
+    if (!RowMaskEmpty(Road[y])) FillRowMask(static_cast<int16_t>(y), Road[y], ColourRoad, path);
   }
 }
+
+void StampRoad() { StampRoadUsing(RowPathBuilt); }

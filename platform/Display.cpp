@@ -195,6 +195,13 @@ void FillPieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, in
   ++Generation;
 }
 
+void FillRowMask(int16_t y, const RowMask& mask, int colour, RowPath path) {
+  RequireOpen();
+  if (y < 0 || y >= DisplayHeight) return;
+  PaintRow(Pixels[y], mask, static_cast<uint8_t>(colour & 15), path);
+  ++Generation;
+}
+
 void CloseDisplay() {
   if (!Open) return;
   HostCloseDisplay();

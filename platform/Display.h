@@ -3,8 +3,11 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/RowMask.h"
+
 constexpr int DisplayWidth = 640;
 constexpr int DisplayHeight = 480;
+static_assert(DisplayWidth == RowMaskPixels, "a row mask covers one row of the display");
 
 // Colour indices of the standard 16-colour palette that the editor uses.
 constexpr int ColourRoad = 0;     // black
@@ -33,6 +36,10 @@ const uint8_t* ReadPixelRow(int16_t y);
 // With 0 and 360: a disc centred on (x, y), outline in the drawing colour,
 // inside in the fill colour, reaching at most `radius` pixels from the centre.
 void FillPieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, int16_t radius);
+// Writes `colour` into every pixel of row y whose bit is set in `mask`, the
+// other pixels of the row untouched; nothing when y is outside the screen.
+// For drawing a whole area's worth of shapes at once, a row at a time.
+void FillRowMask(int16_t y, const RowMask& mask, int colour, RowPath path = RowPathBuilt);
 // Back to the text console; does nothing when the display is not open.
 void CloseDisplay();
 

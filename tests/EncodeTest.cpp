@@ -2,6 +2,7 @@
 // inverse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "platform/Display.h"
@@ -118,6 +119,74 @@ TEST(EncodeArea, ReadsOnlyTheAreaNotTheRestOfTheScreen) {
   // Beyond the area the screen keeps the black of a fresh display.
   EXPECT_EQ(ReadPixel(240, 0), ColourRoad);
   EXPECT_EQ(ToHex(Encoded(240, 118)), "ff 6e a0");
+}
+
+// The encoding by one ReadPixel per pixel, the pixel that ends a run read
+// again as the first of the next: what reading the area a row at a time
+// must give, byte for byte.
+Bytes EncodedPixelByPixel(int width, int height) {
+  MemorySink memory;
+  bool grass = true;
+  int x = 0, y = 0;
+  while (y < height) {
+    uint32_t length = 0;
+    while (y < height && (ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == ColourGrass) == grass) {
+      ++length;
+      if (++x == width) x = 0, ++y;
+    }
+    PutRun(memory.Sink, length);
+    grass = !grass;
+  }
+  return memory.Written;
+}
+
+Bytes EncodedUsing(int width, int height, RowPath path) {
+  MemorySink memory;
+  const uint32_t n = EncodeAreaUsing(width, height, memory.Sink, path);
+  EXPECT_EQ(n, memory.Written.size());
+  return memory.Written;
+}
+
+TEST(EncodeArea, RowReadingGivesThePixelByPixelBytesOnRandomPictures) {
+  std::mt19937 random(20261223);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int round = 0; round < 60; ++round) {
+    const int width = 8 * pick(30, 80), height = pick(118, 480);
+    // Stretches of one colour, from single pixels to several rows, of grass,
+    // road and now and then another colour; some pictures almost all grass,
+    // so that runs above 65535 occur.
+    const int stretch = pick(1, round % 4 == 0 ? 3000 : 300);
+    const int grassShare = pick(0, 100);
+    OpenDisplay("");
+    for (int i = 0; i < width * height;) {
+      const int length = std::min(pick(1, stretch), width * height - i);
+      const int dice = pick(0, 99);
+      const int colour = dice < grassShare ? ColourGrass : dice % 7 == 0 ? pick(3, 15) : ColourRoad;
+      SetFill(FillSolid, colour);
+      for (int at = i; at < i + length;) {  // cut at the row ends
+        const int x = at % width, y = at / width, n = std::min(width - x, i + length - at);
+        FillRectangle(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + n - 1), static_cast<int16_t>(y));
+        at += n;
+      }
+      i += length;
+    }
+    const Bytes want = EncodedPixelByPixel(width, height);
+    for (RowPath path : {RowPathScalar, RowPathVector})
+      ASSERT_EQ(ToHex(EncodedUsing(width, height, path)), ToHex(want))
+          << width << "x" << height << (path == RowPathScalar ? ", scalar" : ", vector");
+  }
+  CloseDisplay();
+}
+
+TEST(EncodeArea, AreaBeyondTheScreenReadsAsRoadAsReadPixelGivesIt) {
+  const std::pair<int, int> sizes[] = {{648, 118}, {640, 490}, {700, 500}, {1, 1}, {8, 481}};
+  for (auto [width, height] : sizes) {
+    GrassArea(DisplayWidth, DisplayHeight);
+    SetPixel(5, 3, ColourRoad);
+    for (RowPath path : {RowPathScalar, RowPathVector})
+      EXPECT_EQ(ToHex(EncodedUsing(width, height, path)), ToHex(EncodedPixelByPixel(width, height))) << width << "x" << height;
+  }
+  CloseDisplay();
 }
 
 TEST(DecodeArea, IsTheExactInverseOfEncodingOnRandomTwoColourAreas) {

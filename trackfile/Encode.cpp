@@ -29,27 +29,42 @@ uint32_t PutRun(ByteSink& sink, uint32_t length) {
   return bytes + static_cast<uint32_t>(count);
 }
 
-uint32_t EncodeArea(int32_t width, int32_t height, ByteSink& sink) {
+uint32_t EncodeAreaUsing(int32_t width, int32_t height, ByteSink& sink, RowPath path) {
   if (width <= 0 || height <= 0) return 0;
   uint32_t bytes = 0;
-  bool grass = true;  // the colour of the current run
-  int32_t x = 0, y = 0;
-  // Each run takes every pixel of its colour from (x, y) on; the pixel that
-  // ends it is read again as the first pixel of the next run.  A road run
-  // takes every pixel that is not grass, so each pixel belongs to a run and
-  // the encoding always reaches the end of the area.
-  while (y < height) {
-    uint32_t length = 0;
-    while (y < height &&
-           (ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == ColourGrass) == grass) {
-      ++length;
-      if (++x == width) {
-        x = 0;
-        ++y;
-      }
+  bool grass = true;     // the colour of the current run
+  uint32_t length = 0;   // its pixels so far
+  // Each row is read at once into a mask of its grass pixels; a run ends
+  // where the mask next changes from the run's colour, and may go on into
+  // the next row.  A road run takes every pixel that is not grass, so each
+  // pixel belongs to a run and the encoding always reaches the end of the
+  // area.  Pixels beyond the screen read as 0, road, as ReadPixel gives them.
+  const int32_t inside = width < DisplayWidth ? width : DisplayWidth;
+  RowMask lawn;
+  for (int32_t y = 0; y < height; ++y) {
+    MatchRow(ReadPixelRow(static_cast<int16_t>(y)), inside, ColourGrass, lawn, path);
+    int x = 0;
+    while (x < inside) {
+      const int end = grass ? NextClearBit(lawn, x, inside) : NextSetBit(lawn, x, inside);
+      length += static_cast<uint32_t>(end - x);
+      x = end;
+      if (x == inside) break;
+      bytes += PutRun(sink, length);
+      grass = !grass;
+      length = 0;
     }
-    bytes += PutRun(sink, length);
-    grass = !grass;
+    if (width > inside) {
+      if (grass) {
+        bytes += PutRun(sink, length);
+        grass = false;
+        length = 0;
+      }
+      length += static_cast<uint32_t>(width - inside);
+    }
   }
-  return bytes;
+  return bytes + PutRun(sink, length);
+}
+
+uint32_t EncodeArea(int32_t width, int32_t height, ByteSink& sink) {
+  return EncodeAreaUsing(width, height, sink, RowPathBuilt);
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/RowMask.h"
 #include "trackfile/Layout.h"
 
 constexpr uint32_t RunLengthMax = 65535;
@@ -19,6 +20,9 @@ int RunCode(uint16_t length, uint8_t code[3]);
 uint32_t PutRun(ByteSink& sink, uint32_t length);
 
 // Encodes the area of `width` x `height` pixels at the top-left of the display,
-// read through ReadPixel.  Colour 2 is grass; every other colour counts as
-// road.  Returns the number of bytes handed to `sink`.
+// read a row at a time (the colours ReadPixel gives, so whatever was drawn
+// last).  Colour 2 is grass; every other colour counts as road.  Returns the number of bytes handed to `sink`.
 uint32_t EncodeArea(int32_t width, int32_t height, ByteSink& sink);
+// The same with the scalar or the vector form of the row reading; both give
+// the same bytes.  EncodeArea takes RowPathBuilt.
+uint32_t EncodeAreaUsing(int32_t width, int32_t height, ByteSink& sink, RowPath path);

@@ -1,0 +1,44 @@
+// Rows of the picture as bit masks, for work on a whole area at once: bit
+// x % 64 of word x / 64 stands for pixel x of a row of the display.
+//
+// Each operation comes in a portable scalar form and, where the compiler
+// targets SSE2 (always on x86-64), a vector form.  Both give the same bits.
+// The program uses RowPathBuilt; tests call both forms.
+#pragma once
+#include <cstdint>
+
+constexpr int RowMaskPixels = 640;  // the width of the display
+constexpr int RowMaskWords = RowMaskPixels / 64;
+
+struct RowMask {
+  uint64_t Word[RowMaskWords];
+};
+
+enum RowPath { RowPathScalar, RowPathVector };
+
+// True when this build holds the SSE2 forms; without them RowPathVector
+// runs the scalar forms.  VELMORA_FORCE_SCALAR builds without them.
+#if defined(__SSE2__) && !defined(VELMORA_FORCE_SCALAR)
+#define VELMORA_ROW_SSE2 1
+constexpr bool RowPathVectorBuilt = true;
+constexpr RowPath RowPathBuilt = RowPathVector;
+#else
+constexpr bool RowPathVectorBuilt = false;
+constexpr RowPath RowPathBuilt = RowPathScalar;
+#endif
+
+// The mask of the pixels of `row` (RowMaskPixels colours) that equal
+// `colour`, among the first `width` (0 to RowMaskPixels); the bits from
+// `width` on are 0.
+void MatchRow(const uint8_t* row, int width, uint8_t colour, RowMask& mask, RowPath path);
+
+// Writes `colour` into row[x] for every bit x set in `mask`; the other
+// pixels keep theirs.  `row` holds RowMaskPixels colours.
+void PaintRow(uint8_t* row, const RowMask& mask, uint8_t colour, RowPath path);
+
+bool RowMaskEmpty(const RowMask& mask);
+
+// The first x from `from` to `end` - 1 (end <= RowMaskPixels) whose bit is
+// set, or clear; `end` when there is none.
+int NextSetBit(const RowMask& mask, int from, int end);
+int NextClearBit(const RowMask& mask, int from, int end);

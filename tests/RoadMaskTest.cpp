@@ -1,0 +1,263 @@
+// The road drawn as one operation on the whole area must be the picture of
+// one FillPieSlice per white pixel, in both forms of the row operations
+// (scalar and vector), with the same list of centre points; and the row
+// operations it is built from must give what a pixel-by-pixel loop gives.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/RoadShapes.h"
+#include "editor/Editor.h"
+#include "editor/Phases.h"
+#include "editor/RoadMask.h"
+#include "platform/Display.h"
+#include "platform/RowMask.h"
+
+namespace {
+
+using Picture = std::vector<uint8_t>;
+
+const RowPath Paths[] = {RowPathScalar, RowPathVector};
+const char* PathName(RowPath path) { return path == RowPathScalar ? "scalar" : "vector"; }
+
+Picture Snapshot() { return Picture(DisplayPixels(), DisplayPixels() + DisplayWidth * DisplayHeight); }
+
+// "" when the pictures are the same, else the first pixel that differs.
+std::string FirstDifference(const Picture& got, const Picture& want) {
+  for (size_t i = 0; i < got.size() && i < want.size(); ++i) {
+    if (got[i] == want[i]) continue;
+    return "(" + std::to_string(i % DisplayWidth) + ", " + std::to_string(i / DisplayWidth) + ") is " +
+           std::to_string(got[i]) + ", not " + std::to_string(want[i]);
+  }
+  return got.size() == want.size() ? "" : "sizes differ";
+}
+
+struct Point {
+  int x, y;
+  bool operator==(const Point&) const = default;
+};
+
+// The road as it was drawn before the whole-area form: the white pixels of
+// the area by ReadPixel, row-major, then one FillPieSlice (outline and fill
+// road) on each, in list order.
+std::vector<Point> PerDiscRoad() {
+  std::vector<Point> white;
+  for (int y = 0; y < TrackState.HeightPixels; ++y)
+    for (int x = 0; x < WidthPixels(); ++x)
+      if (ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == ColourCentre) white.push_back({x, y});
+  SetFill(FillSolid, ColourRoad);
+  SetDrawColour(ColourRoad);
+  for (const Point& p : white) FillPieSlice(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), 0, 360, RoadRadius);
+  return white;
+}
+
+std::vector<Point> Listed() {
+  std::vector<Point> listed;
+  for (int32_t i = 0; i < CentrePointCount(); ++i) listed.push_back({CentrePoints()[i].x, CentrePoints()[i].y});
+  return listed;
+}
+
+void OpenArea(int width, int height) {
+  OpenDisplay("");
+  TrackState.WidthBytes = width / 8;
+  TrackState.HeightPixels = height;
+  SetFill(FillSolid, ColourGrass);
+  FillRectangle(0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1));
+}
+
+// A green area of random size with white pixels and lines anywhere in it,
+// its edges included (their discs reach beyond the area and the screen), and
+// a few white pixels beyond the area, which are no centre points.  The same
+// seed draws the same picture.
+void DrawRandomArea(uint32_t seed) {
+  std::mt19937 random(seed);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const int width = 8 * pick(30, 80), height = pick(118, 480);
+  OpenArea(width, height);
+  auto inside = [&] { return Point{pick(0, width - 1), pick(0, height - 1)}; };
+  SetDrawColour(ColourCentre);
+  for (int i = pick(0, 5); i > 0; --i) {
+    const Point from = inside(), to = inside();
+    DrawLine(static_cast<int16_t>(from.x), static_cast<int16_t>(from.y), static_cast<int16_t>(to.x),
+             static_cast<int16_t>(to.y));
+  }
+  for (int i = pick(0, 3); i > 0; --i) {  // a vertical stretch: rows with the same white pixels
+    const Point from = inside();
+    DrawLine(static_cast<int16_t>(from.x), static_cast<int16_t>(from.y), static_cast<int16_t>(from.x),
+             static_cast<int16_t>(pick(from.y, height - 1)));
+  }
+  for (int i = pick(0, 40); i > 0; --i) {
+    const Point p = inside();
+    SetPixel(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), ColourCentre);
+  }
+  for (const Point& corner : {Point{0, 0}, Point{width - 1, 0}, Point{0, height - 1}, Point{width - 1, height - 1}})
+    if (pick(0, 3) == 0) SetPixel(static_cast<int16_t>(corner.x), static_cast<int16_t>(corner.y), ColourCentre);
+  if (width < DisplayWidth)
+    SetPixel(static_cast<int16_t>(pick(width, DisplayWidth - 1)), static_cast<int16_t>(pick(0, DisplayHeight - 1)),
+             ColourCentre);
+  if (height < DisplayHeight)
+    SetPixel(static_cast<int16_t>(pick(0, DisplayWidth - 1)), static_cast<int16_t>(pick(height, DisplayHeight - 1)),
+             ColourCentre);
+}
+
+TEST(WholeAreaRoad, IsThePictureOfOneDiscPerWhitePixelOnRandomAreas) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    DrawRandomArea(seed);
+    const std::vector<Point> white = PerDiscRoad();
+    const Picture want = Snapshot();
+    for (RowPath path : Paths) {
+      DrawRandomArea(seed);
+      StampRoadUsing(path);
+      ASSERT_EQ(FirstDifference(Snapshot(), want), "") << "seed " << seed << ", " << PathName(path);
+      ASSERT_EQ(Listed(), white) << "seed " << seed << ", " << PathName(path);
+    }
+  }
+  CloseDisplay();
+}
+
+TEST(WholeAreaRoad, IsThePictureOfOneDiscPerWhitePixelOnTheBenchmarkShapes) {
+  struct Shape {
+    const char* Name;
+    std::vector<ShapeClick> (*Clicks)();
+  };
+  const Shape shapes[] = {{"zig-zag", ZigZagClicks}, {"random clicks", RandomClicks}, {"oval", OvalClicks}};
+  for (const Shape& shape : shapes) {
+    OpenArea(DisplayWidth, DisplayHeight);
+    DrawClicks(shape.Clicks());
+    const std::vector<Point> white = PerDiscRoad();
+    const Picture want = Snapshot();
+    for (RowPath path : Paths) {
+      OpenArea(DisplayWidth, DisplayHeight);
+      DrawClicks(shape.Clicks());
+      StampRoadUsing(path);
+      EXPECT_EQ(FirstDifference(Snapshot(), want), "") << shape.Name << ", " << PathName(path);
+      EXPECT_EQ(Listed(), white) << shape.Name << ", " << PathName(path);
+    }
+  }
+  CloseDisplay();
+}
+
+// The dilation for any radius, against FillPieSlice of that radius: the
+// widening steps are capped at one word, and a large disc reaches across
+// several words.
+TEST(DilateByDisc, SetsThePixelsOfFillPieSliceForEveryRadius) {
+  static RowMask source[DisplayHeight], target[DisplayHeight];
+  std::mt19937 random(7);
+  for (int radius : {0, 1, 2, 3, 7, 20, 31, 32, 63, 64, 65, 130}) {
+    for (int round = 0; round < 3; ++round) {
+      for (RowMask& row : source) row = RowMask{};
+      OpenDisplay("");
+      SetFill(FillSolid, 1);
+      SetDrawColour(1);
+      auto set = [&](int x, int y) {
+        source[y].Word[x / 64] |= uint64_t{1} << (x % 64);
+        FillPieSlice(static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 360, static_cast<int16_t>(radius));
+      };
+      const int points = std::uniform_int_distribution<int>(1, 30)(random);
+      for (int i = 0; i < points; ++i) {
+        const int x = std::uniform_int_distribution<int>(0, DisplayWidth - 1)(random);
+        const int y = std::uniform_int_distribution<int>(0, DisplayHeight - 1)(random);
+        // Now and then a vertical stretch, rows that hold the same pixels.
+        const int rows = i % 5 == 0 ? std::uniform_int_distribution<int>(2, 30)(random) : 1;
+        for (int k = 0; k < rows && y + k < DisplayHeight; ++k) set(x, y + k);
+      }
+      set(0, 0);
+      set(DisplayWidth - 1, DisplayHeight - 1);
+      for (RowPath path : Paths) {
+        DilateByDisc(source, target, DisplayHeight, radius, path);
+        for (int y = 0; y < DisplayHeight; ++y)
+          for (int x = 0; x < DisplayWidth; ++x)
+            ASSERT_EQ((target[y].Word[x / 64] >> (x % 64)) & 1,
+                      ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == 1 ? 1u : 0u)
+                << "radius " << radius << ", pixel (" << x << ", " << y << "), " << PathName(path);
+      }
+    }
+  }
+  CloseDisplay();
+}
+
+// --- The row operations ----------------------------------------------------
+
+bool Bit(const RowMask& mask, int x) { return (mask.Word[x / 64] >> (x % 64)) & 1; }
+
+RowMask RandomMask(std::mt19937& random) {
+  RowMask mask;
+  // From sparse to dense, with whole words set or clear.
+  const int density = std::uniform_int_distribution<int>(0, 4)(random);
+  for (uint64_t& word : mask.Word) {
+    word = (uint64_t{random()} << 32) | random();
+    for (int k = 0; k < density; ++k) word &= (uint64_t{random()} << 32) | random();
+    if (random() % 8 == 0) word = ~uint64_t{0};
+    if (random() % 8 == 0) word = 0;
+  }
+  return mask;
+}
+
+TEST(RowMask, MatchRowSetsTheBitsOfTheColourWithinTheWidthOnly) {
+  std::mt19937 random(3);
+  uint8_t row[RowMaskPixels];
+  for (int round = 0; round < 400; ++round) {
+    const uint8_t colour = static_cast<uint8_t>(random() % 16);
+    for (uint8_t& pixel : row) pixel = random() % 3 == 0 ? colour : static_cast<uint8_t>(random() % 256);
+    const int widths[] = {0, 1, 7, 8, 63, 64, 65, 240, 639, 640, static_cast<int>(random() % 641)};
+    const int width = widths[round % std::size(widths)];
+    for (RowPath path : Paths) {
+      RowMask mask;
+      MatchRow(row, width, colour, mask, path);
+      for (int x = 0; x < RowMaskPixels; ++x)
+        ASSERT_EQ(Bit(mask, x), x < width && row[x] == colour)
+            << "x " << x << ", width " << width << ", " << PathName(path);
+    }
+  }
+}
+
+TEST(RowMask, PaintRowWritesTheColourUnderTheSetBitsAndNothingElse) {
+  std::mt19937 random(4);
+  for (int round = 0; round < 400; ++round) {
+    uint8_t before[RowMaskPixels];
+    for (uint8_t& pixel : before) pixel = static_cast<uint8_t>(random() % 16);
+    const RowMask mask = RandomMask(random);
+    const uint8_t colour = static_cast<uint8_t>(random() % 16);
+    for (RowPath path : Paths) {
+      uint8_t row[RowMaskPixels];
+      std::copy(std::begin(before), std::end(before), row);
+      PaintRow(row, mask, colour, path);
+      for (int x = 0; x < RowMaskPixels; ++x)
+        ASSERT_EQ(row[x], Bit(mask, x) ? colour : before[x]) << "x " << x << ", " << PathName(path);
+    }
+  }
+}
+
+TEST(RowMask, NextSetAndClearBitFindTheFirstFromThePositionBeforeTheEnd) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 2000; ++round) {
+    const RowMask mask = RandomMask(random);
+    const int end = static_cast<int>(random() % (RowMaskPixels + 1));
+    const int from = static_cast<int>(random() % (RowMaskPixels + 1));
+    int set = from < end ? from : end, clear = set;
+    while (set < end && !Bit(mask, set)) ++set;
+    while (clear < end && Bit(mask, clear)) ++clear;
+    ASSERT_EQ(NextSetBit(mask, from, end), set) << from << " to " << end;
+    ASSERT_EQ(NextClearBit(mask, from, end), clear) << from << " to " << end;
+  }
+}
+
+TEST(FillRowMask, WritesUnderTheMaskOnlyOnTheScreen) {
+  OpenDisplay("");
+  std::mt19937 random(6);
+  const RowMask mask = RandomMask(random);
+  const Picture before = Snapshot();
+  FillRowMask(-1, mask, 9);
+  FillRowMask(DisplayHeight, mask, 9);
+  EXPECT_EQ(FirstDifference(Snapshot(), before), "");
+  FillRowMask(7, mask, 9);
+  for (int y = 0; y < DisplayHeight; ++y)
+    for (int x = 0; x < DisplayWidth; ++x)
+      ASSERT_EQ(ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)), y == 7 && Bit(mask, x) ? 9 : 0)
+          << x << ", " << y;
+  CloseDisplay();
+}
+
+}  // namespace
