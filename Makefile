@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
 WERROR ?= ON
 
-.PHONY: run test deps build build-asan test-plain test-asan bench install clean
+.PHONY: run test deps build build-asan test-plain test-asan bench install clean web serve
 
 deps:
 	@bash tools/install-deps.sh
@@ -35,6 +35,16 @@ test: test-plain test-asan
 bench: build
 	./$(BUILD)/bench/velmora_bench
 	bash bench/window_idle_cpu.sh $(BUILD) $(CURDIR)
+
+# The editor as a web page (emscripten), in its own build folder.  Debian's
+# emscripten needs node's module path for its optimiser at -O2.
+WEB_BUILD ?= build-web
+web: deps
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DVELMORA_WERROR=$(WERROR) >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve: web
+	node tests/web/serve.mjs $(WEB_BUILD)
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
