@@ -22,7 +22,8 @@ build-asan: deps
 run: build
 	./$(BUILD)/velmora-trackedit
 
-test-plain: build
+# The browser tests need the web build too.
+test-plain: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan: build-asan

@@ -262,6 +262,10 @@
       this.waiter = wake;
       this.timer = setTimeout(wake, ms);
     }
+    // Sleeping until something happens, with everything handed over taken.
+    get idle() {
+      return this.waiter !== null && !this.events.length && !this.consoleBytes.length;
+    }
 
     // The page's side.
     post(record) {
@@ -456,6 +460,7 @@
     get status() { return current ? current.status : null; },
     get firstFrameAt() { return current ? current.firstFrameAt : 0; },
     get runs() { return runCount; },
+    get idle() { return current ? current.idle : false; },
     consoleText: () => Terminal.text(),
     tracks: () => tracks.map(t => ({ name: t.name, bytes: Array.from(t.bytes) })),
   };
