@@ -33,9 +33,11 @@ test-asan: build-asan
 
 test: test-plain test-asan
 
-bench: build
+bench: build web
 	./$(BUILD)/bench/velmora_bench
 	bash bench/window_idle_cpu.sh $(BUILD) $(CURDIR)
+	cd tests/web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund; } && \
+	  node bench.mjs $(CURDIR)/$(BUILD) $(CURDIR)/$(WEB_BUILD)
 
 # The editor as a web page (emscripten), in its own build folder.  Debian's
 # emscripten needs node's module path for its optimiser at -O2.

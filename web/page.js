@@ -159,7 +159,8 @@
       this.status = null;
       this.waiter = null;      // the program's wake-up while it sleeps
       this.timer = 0;
-      this.firstFrameAt = 0;
+      this.firstFrameAt = 0;   // when the display's first frame was on the screen
+      this.answeredAt = 0;     // when Enter was last typed at a question
       this.module = null;
     }
 
@@ -405,6 +406,7 @@
     const bytes = consoleBytes(e);
     if (!bytes) return;
     e.preventDefault();
+    if (e.key === 'Enter') run.answeredAt = performance.now();
     run.type(bytes);
   });
 
@@ -459,6 +461,7 @@
     get state() { return document.body.dataset.state; },
     get status() { return current ? current.status : null; },
     get firstFrameAt() { return current ? current.firstFrameAt : 0; },
+    get answeredAt() { return current ? current.answeredAt : 0; },
     get runs() { return runCount; },
     get idle() { return current ? current.idle : false; },
     consoleText: () => Terminal.text(),
