@@ -15,15 +15,36 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
+// One stored character, checked without the console's own decoder: the
+// plain bit layout, then the shortest form, no surrogate, at most U+10FFFF,
+// no control character.
+void CheckCharacter(const uint8_t* bytes, int length) {
+  static constexpr uint8_t LeadMask[5] = {0, 0x80, 0xE0, 0xF0, 0xF8};
+  static constexpr uint8_t LeadBits[5] = {0, 0x00, 0xC0, 0xE0, 0xF0};
+  static constexpr int32_t Smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  Check(length >= 1 && length <= 4);
+  Check((bytes[0] & LeadMask[length]) == LeadBits[length]);
+  int32_t point = bytes[0] & static_cast<uint8_t>(~LeadMask[length] & 0x7F);
+  for (int i = 1; i < length; ++i) {
+    Check((bytes[i] & 0xC0) == 0x80);
+    point = (point << 6) | (bytes[i] & 0x3F);
+  }
+  Check(point >= Smallest[length] && point <= 0x10FFFF);
+  Check(point < 0xD800 || point > 0xDFFF);
+  Check(point >= 0x20 && point != 0x7F);
+}
+
 void CheckLine(const Line& line) {
   Check(line.Length >= 0 && line.Length <= LineMaxBytes);
   Check(line.Text[line.Length] == '\0');
   Check(line.Chars >= 0 && line.Chars <= LineMaxChars);
-  // The text is whole UTF-8 characters, exactly Chars of them.
+  // The text is whole, well-formed UTF-8 characters (no overlong form, no
+  // surrogate, nothing above U+10FFFF), exactly Chars of them.
   int chars = 0;
   for (int at = 0; at < line.Length; ++chars) {
     const int length = Utf8Length(static_cast<uint8_t>(line.Text[at]));
-    for (int i = 1; i < length; ++i) Check(at + i < line.Length && (static_cast<uint8_t>(line.Text[at + i]) & 0xC0) == 0x80);
+    Check(at + length <= line.Length);
+    CheckCharacter(reinterpret_cast<const uint8_t*>(line.Text + at), length);
     at += length;
   }
   Check(chars == line.Chars);
@@ -70,12 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       line = Line{};
       continue;
     }
-    // One character, as ReadLine gathers it: the lead byte and the
-    // continuation bytes that follow it.
+    // One character, as ReadLine gathers it from a stream: the lead byte and
+    // the bytes that may follow it.
     char text[4] = {static_cast<char>(byte)};
     const int length = Utf8Length(byte);
     int have = 1;
-    while (have < length && at < size && (data[at] & 0xC0) == 0x80) text[have++] = static_cast<char>(data[at++]);
+    while (have < length && at < size && Utf8Follows(byte, have, data[at])) text[have++] = static_cast<char>(data[at++]);
     LineEdit(line, text, have);
     CheckLine(line);
   }

@@ -1,7 +1,16 @@
 // The text console over the host's console (standard input and output on
-// the native hosts).  Input may come from a terminal (which echoes and edits
-// what is typed) or a pipe; it is read into a buffer of our own so that end
-// of input and the interrupt key are seen exactly where they happen.
+// the native hosts).  Input is read into a buffer of our own, one byte at a
+// time from there, so that end of input and the interrupt key are seen
+// exactly where they happen, and so that how the bytes were split into reads
+// never changes what they mean: a character or a key sequence cut by a read
+// boundary waits for the rest like any other.
+//
+// A stream (a pipe, a file) is taken as bytes: no echo, and ESC is the Esc
+// key.  A terminal is read with its own editing and echo off (see
+// HostConsoleReading), so the console echoes what it stores and nothing
+// else; cursor and function keys arrive there as escape sequences, read whole
+// and dropped, and a lone Esc is told from the start of a sequence by a short
+// wait for the rest.  A page echoes like a terminal and sends no sequences.
 #include "platform/Console.h"
 
 #include <cstdio>
@@ -14,28 +23,43 @@
 namespace {
 
 constexpr int NumberTokenMax = 32;
+// How long a terminal gets to send the rest of a key's escape sequence, or of
+// a character, after its first byte: the bytes of one key come within a few
+// milliseconds even over a slow link, while a person typing Esc and then
+// another key takes far longer.
+constexpr int KeyRestWaitMs = 50;
+// Longest escape sequence kept whole; a longer one is dropped as it goes.
+constexpr int SequenceMax = 16;
+constexpr uint8_t KeyEndOfInput = 4;  // Ctrl-D
 
-// What has been read from standard input and not yet used.
+// What has been read from the console and not yet used.
 uint8_t InputBuffer[4096];
 int InputStart = 0;
 int InputEnd = 0;
 bool InputEnded = false;
+// The last line ended with '\r': a '\n' right after it belongs to that Enter.
+bool AfterReturn = false;
 
-// The next byte of standard input; false at end of input.
-bool NextInputByte(uint8_t& byte) {
-  if (InputStart == InputEnd) {
-    if (InputEnded) return false;
-    const int got = HostConsoleRead(InputBuffer, static_cast<int>(sizeof InputBuffer), -1);
-    if (got <= 0) {
+// The next byte of input, waiting at most `waitMs` (-1: as long as it
+// takes) for it: 1 with a byte, 0 when the wait ran out, -1 at end of input.
+int NextInputByte(uint8_t& byte, int waitMs) {
+  while (InputStart == InputEnd) {
+    if (InputEnded) return -1;
+    const int got = HostConsoleRead(InputBuffer, static_cast<int>(sizeof InputBuffer), waitMs);
+    if (got < 0) {
       InputEnded = true;
-      return false;
+      return -1;
     }
+    if (got == 0 && waitMs >= 0) return 0;
     InputStart = 0;
     InputEnd = got;
   }
   byte = InputBuffer[InputStart++];
-  return true;
+  return 1;
 }
+
+// Puts back the byte NextInputByte has just given: it is still in the buffer.
+void GiveBack() { --InputStart; }
 
 bool IsBlank(char c) { return c == ' '; }
 
@@ -49,14 +73,45 @@ int LastCharacterStart(const Line& line) {
   return at;
 }
 
-}  // namespace
-
-int Utf8Length(uint8_t lead) {
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  return 1;
+// LineEdit, and with `echo` the same change on the screen: the character
+// as stored, or one rub-out for every character removed.
+void EditAndEcho(Line& line, const char* text, int length, bool echo) {
+  const int before = line.Chars;
+  LineEdit(line, text, length);
+  if (!echo) return;
+  if (line.Chars > before) {
+    const int start = LastCharacterStart(line);
+    HostConsoleWrite(line.Text + start, line.Length - start);
+  }
+  for (int gone = before - line.Chars; gone > 0; --gone) ConsoleText("\b \b");
 }
+
+// After an ESC from a terminal: reads the rest of a cursor or function key's
+// escape sequence and drops it; true when one was there.  False for a lone
+// Esc, with whatever came after the ESC left to be read.
+bool SkipTerminalKey() {
+  uint8_t sequence[SequenceMax] = {KeyEscape};
+  int have = 1;
+  for (;;) {
+    uint8_t byte;
+    const int got = NextInputByte(byte, KeyRestWaitMs);
+    if (got <= 0) return have > 1;  // the rest never came: a lone Esc, or a sequence cut short
+    if (have == SequenceMax) {
+      // Too long to keep: dropped up to its final byte.
+      if (byte >= 0x40 && byte <= 0x7E) return true;
+      continue;
+    }
+    sequence[have++] = byte;
+    const int length = TerminalKeyLength(sequence, have);
+    if (length > 0) return true;
+    if (length < 0) {
+      GiveBack();  // not part of it: an Esc (have 2) or a broken sequence, then this byte
+      return have > 2;
+    }
+  }
+}
+
+}  // namespace
 
 void LineEdit(Line& line, const char* text, int length) {
   const uint8_t first = static_cast<uint8_t>(text[0]);
@@ -75,11 +130,10 @@ void LineEdit(Line& line, const char* text, int length) {
     return;
   }
   if (first < 0x20) return;  // other control characters are not stored
-  // Only whole UTF-8 characters are stored, so that a Backspace always
-  // removes exactly one: a stray or broken sequence is kept as "?".
-  bool whole = Utf8Length(first) == length && (length > 1 || first < 0x80);
-  for (int i = 1; whole && i < length; ++i) whole = (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80;
-  if (!whole) {
+  // Only whole, well-formed UTF-8 characters are stored, so that a Backspace
+  // always removes exactly one and every name is valid UTF-8: a stray or
+  // broken sequence is kept as "?".
+  if (Utf8Decode(reinterpret_cast<const uint8_t*>(text), length) < 0) {
     text = "?";
     length = 1;
   }
@@ -93,80 +147,89 @@ void LineEdit(Line& line, const char* text, int length) {
 void WritePrompt(const char* text) { ConsoleText(text); }
 
 int TerminalKeyLength(const uint8_t* bytes, int available) {
-  if (available < 2 || bytes[0] != KeyEscape) return 0;
-  if (bytes[1] == 'O') return available >= 3 && bytes[2] >= 0x40 && bytes[2] <= 0x7E ? 3 : 0;
-  if (bytes[1] != '[') return 0;
+  if (available < 1 || bytes[0] != KeyEscape) return -1;
+  if (available == 1) return 0;
+  if (bytes[1] == 'O') {
+    if (available == 2) return 0;
+    return bytes[2] >= 0x40 && bytes[2] <= 0x7E ? 3 : -1;
+  }
+  if (bytes[1] != '[') return -1;
   int at = 2;
   while (at < available && bytes[at] >= 0x30 && bytes[at] <= 0x3F) ++at;  // parameters
   while (at < available && bytes[at] >= 0x20 && bytes[at] <= 0x2F) ++at;  // intermediates
-  return at < available && bytes[at] >= 0x40 && bytes[at] <= 0x7E ? at + 1 : 0;
+  if (at == available) return 0;
+  return bytes[at] >= 0x40 && bytes[at] <= 0x7E ? at + 1 : -1;
 }
 
 bool TakeQueuedLine(Line& line) {
   // The terminal never saw these keys, so they are echoed here, edits and
   // all: a character removed is rubbed out on the screen too.
   Key key;
-  bool ended = false;
-  while (!ended && TakeQueuedKey(key)) {
+  while (TakeQueuedKey(key)) {
     if (key.Length == 0) continue;  // a two-code key has no place in a line
     if (key.Code == KeyEnter) {
       ConsoleText("\n");
-      ended = true;
-      break;
+      return true;
     }
-    const int before = line.Chars;
-    LineEdit(line, key.Text, key.Length);
-    if (line.Chars > before) {  // echo the character as stored
-      const int start = LastCharacterStart(line);
-      HostConsoleWrite(line.Text + start, line.Length - start);
-    }
-    for (int gone = before - line.Chars; gone > 0; --gone) ConsoleText("\b \b");
+    EditAndEcho(line, key.Text, key.Length, true);
   }
-  return ended;
+  return false;
 }
 
 void ReadLine(Line& line) {
   line = Line{};
   // Keys typed into the window while the display was open come first; with
-  // any of them taken, the line is begun even if standard input has ended.
+  // any of them taken, the line is begun even if the console's input has
+  // ended.
   const bool queued = KeysQueued() > 0;
   if (TakeQueuedLine(line)) return;
+  const ConsoleKind kind = HostConsoleKind();
+  const bool terminal = kind == ConsoleKind::Terminal;
+  const bool echo = kind != ConsoleKind::Stream;
+  // A terminal sends a character's bytes together; a stream may be split
+  // anywhere, so there the rest of a character is waited for.
+  const int restWaitMs = terminal ? KeyRestWaitMs : -1;
   bool any = queued;
+  HostConsoleReading(true);
   for (;;) {
     uint8_t byte;
-    if (!NextInputByte(byte)) {
-      if (any) return;  // a last line without its line break still counts
+    if (NextInputByte(byte, -1) < 0) {
+      if (any) break;  // a last line without its line break still counts
       RunError(ErrorReadFailed, 0x0100);
     }
+    const bool afterReturn = AfterReturn;
+    AfterReturn = false;
+    if (byte == '\n' && afterReturn) continue;  // the second half of "\r\n"
     any = true;
-    if (byte == '\n') return;
-    if (byte == KeyEscape) {
-      // A cursor or function key at a terminal in line mode arrives as an
-      // escape sequence: like a two-code key, it leaves nothing in the line.
-      // Only a lone Esc clears the line.
-      const int sequence = TerminalKeyLength(InputBuffer + InputStart - 1, InputEnd - InputStart + 1);
-      if (sequence > 0) {
-        InputStart += sequence - 1;
-        continue;
-      }
+    if (byte == '\n' || byte == '\r') {
+      AfterReturn = byte == '\r';
+      if (echo) ConsoleText("\n");
+      break;
     }
+    if (byte == KeyEndOfInput && echo) {
+      // Ctrl-D at a terminal or a page: end of input on an empty line, and
+      // nothing elsewhere.
+      if (line.Length > 0) continue;
+      RunError(ErrorReadFailed, 0x0100);
+    }
+    if (byte == KeyEscape && terminal && SkipTerminalKey()) continue;
     char text[4] = {static_cast<char>(byte)};
-    int length = Utf8Length(byte);
+    const int length = Utf8Length(byte);
     int have = 1;
-    // Gather the continuation bytes of a UTF-8 character.
+    // Gather the rest of a UTF-8 character; a byte that cannot continue it
+    // is given back and read on its own.
     while (have < length) {
-      if (InputStart == InputEnd && InputEnded) break;
       uint8_t next;
-      if (InputStart < InputEnd && (InputBuffer[InputStart] & 0xC0) != 0x80) break;
-      if (!NextInputByte(next)) break;
-      if ((next & 0xC0) != 0x80) {  // not a continuation: give it back
-        --InputStart;
+      if (NextInputByte(next, restWaitMs) <= 0) break;
+      if (!Utf8Follows(byte, have, next)) {
+        GiveBack();
         break;
       }
       text[have++] = static_cast<char>(next);
     }
-    LineEdit(line, text, have);
+    EditAndEcho(line, text, have, echo);
   }
+  HostConsoleReading(false);
 }
 
 bool ParseNumberToken(const char* token, int length, int32_t& value) {

@@ -1,7 +1,9 @@
-// The text console: prompts, line input and number input on standard input
-// and output, and the run-time error report.
+// The text console: prompts, line input and number input over the host's
+// console, and the run-time error report.
 #pragma once
 #include <cstdint>
+
+#include "platform/Utf8.h"
 
 constexpr int LineMaxChars = 126;
 constexpr int LineMaxBytes = LineMaxChars * 4;
@@ -16,8 +18,11 @@ struct Line {
 // The text at the cursor, no line break; flushed at once.
 void WritePrompt(const char* text);
 // Reads one line: first from keys queued while the display was open, then
-// from standard input.  End of input before any character ends the process
-// with run-time error 100.
+// from the host's console.  Enter is '\n' or '\r' ("\r\n" is one Enter).
+// A console that is not a stream (a terminal, a page) is echoed here, as
+// stored; at a terminal, cursor and function keys are read whole and dropped,
+// and Ctrl-D on an empty line is end of input.  End of input before any
+// character ends the process with run-time error 100.
 void ReadLine(Line& line);
 // Reads one number (see ParseNumberToken).  No valid number: run-time error 106.
 int32_t ReadNumber();
@@ -32,13 +37,15 @@ bool TakeQueuedLine(Line& line);
 // Line editing, one character at a time (`length` bytes of UTF-8): Backspace
 // (08 or 7F) removes the last character, Esc the whole line, other control
 // characters are dropped, printable characters beyond the 126th are dropped.
+// Bytes that are not one well-formed character (see Utf8Decode) are stored as
+// "?".
 void LineEdit(Line& line, const char* text, int length);
-// The length of the escape sequence a terminal sends for a cursor or
-// function key (ESC [ ... final, or ESC O final) at `bytes`, when all of it
-// is among the `available` bytes; 0 for anything else, a lone Esc included.
+// How the `available` bytes at `bytes`, which begin with ESC, stand as the
+// escape sequence a terminal sends for a cursor or function key (ESC [
+// parameters intermediates final, or ESC O final): its length when they hold
+// all of it, 0 when they are its beginning so far (ESC alone included), -1
+// when they cannot be one (the last byte does not fit).
 int TerminalKeyLength(const uint8_t* bytes, int available);
-// Bytes in the UTF-8 character whose first byte is `lead` (1 for a stray byte).
-int Utf8Length(uint8_t lead);
 
 // The number syntax: optional "+" or "-", then decimal digits that fit 32 bits
 // signed, or "$" and hexadecimal digits that fit 32 bits.  The whole token

@@ -11,11 +11,12 @@ namespace {
 Line Typed(const std::string& bytes) {
   Line line;
   // Bytes grouped into characters as the console reads them: a lead byte and
-  // the continuation bytes that follow it, up to its length.
+  // the bytes that may follow it, up to its length.
   for (size_t at = 0; at < bytes.size();) {
-    const int length = Utf8Length(static_cast<uint8_t>(bytes[at]));
+    const uint8_t lead = static_cast<uint8_t>(bytes[at]);
+    const int length = Utf8Length(lead);
     int have = 1;
-    while (have < length && at + have < bytes.size() && (static_cast<uint8_t>(bytes[at + have]) & 0xC0) == 0x80) ++have;
+    while (have < length && at + have < bytes.size() && Utf8Follows(lead, have, static_cast<uint8_t>(bytes[at + have]))) ++have;
     LineEdit(line, bytes.data() + at, have);
     at += static_cast<size_t>(have);
   }
@@ -115,6 +116,57 @@ TEST(ReadLineEditing, BackspaceEscapeAndControlCharacters) {
   }
 }
 
+TEST(ReadLineEditing, OnlyWellFormedUtf8IsStoredAndEveryOtherByteIsAQuestionMark) {
+  const LineCase cases[] = {
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // U+1F600
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},  // U+10FFFF, the last code point
+      {"\xED\x9F\xBF", "\xED\x9F\xBF"},          // U+D7FF, just below the surrogates
+      {"\xEE\x80\x80", "\xEE\x80\x80"},          // U+E000, just above them
+      {"\xC0\xAF", "??"},                         // overlong "/"
+      {"\xC1\xBF", "??"},
+      {"\xE0\x80\xAF", "???"},                    // overlong "/" in three bytes
+      {"\xE0\x9F\xBF", "???"},                    // overlong U+07FF
+      {"\xF0\x8F\xBF\xBF", "????"},               // overlong U+FFFF
+      {"\xED\xA0\x80", "???"},                    // surrogate U+D800
+      {"\xED\xBF\xBF", "???"},                    // surrogate U+DFFF
+      {"\xF4\x90\x80\x80", "????"},               // U+110000
+      {"\xF5\x80\x80\x80", "????"},
+      {"\xFF", "?"},
+      {"\xE2\x82", "?"},                          // cut short at the end
+      {"\xE2\x82" "A", "?A"},                        // cut short by a character
+      {"\xED\xA0\x80\b", "??"},                   // one Backspace, one "?"
+  };
+  for (const LineCase& c : cases) {
+    Line line = Typed(c.Typed);
+    EXPECT_EQ(std::string(line.Text, line.Length), c.Kept) << c.Typed;
+  }
+}
+
+TEST(Utf8Check, DecodesWellFormedCharactersOnly) {
+  struct Case { const char* Bytes; int32_t Point; };
+  const Case cases[] = {
+      {"A", 0x41},
+      {"\xC2\x80", 0x80},
+      {"\xDF\xBF", 0x7FF},
+      {"\xE0\xA0\x80", 0x800},
+      {"\xEF\xBF\xBF", 0xFFFF},
+      {"\xF0\x90\x80\x80", 0x10000},
+      {"\xF4\x8F\xBF\xBF", 0x10FFFF},
+      {"\xC0\x80", -1},
+      {"\xE0\x9F\xBF", -1},
+      {"\xED\xA0\x80", -1},
+      {"\xF0\x8F\xBF\xBF", -1},
+      {"\xF4\x90\x80\x80", -1},
+      {"\x80", -1},
+      {"\xC3", -1},
+      {"\xC3\xA9\xA9", -1},
+  };
+  for (const Case& c : cases) {
+    const int length = static_cast<int>(std::strlen(c.Bytes));
+    EXPECT_EQ(Utf8Decode(reinterpret_cast<const uint8_t*>(c.Bytes), length), c.Point) << c.Bytes;
+  }
+}
+
 TEST(ReadLineEditing, KeepsAt126CharactersCountingCharactersNotBytes) {
   Line ascii = Typed(std::string(130, 'a'));
   EXPECT_EQ(ascii.Chars, 126);
@@ -131,6 +183,7 @@ TEST(ReadLineEditing, KeepsAt126CharactersCountingCharactersNotBytes) {
 }
 
 TEST(TerminalKeys, CursorAndFunctionKeySequencesAreRecognisedWholeAndALoneEscIsNot) {
+  // Length when whole, 0 while it may still become one, -1 when it cannot.
   struct Case { const char* Bytes; int Length; };
   const Case cases[] = {
       {"\x1b[D", 3},     // Left
@@ -139,11 +192,15 @@ TEST(TerminalKeys, CursorAndFunctionKeySequencesAreRecognisedWholeAndALoneEscIsN
       {"\x1b[15~", 5},   // F5
       {"\x1b[1;5C", 6},  // Ctrl+Right
       {"\x1bOP", 3},     // F1
-      {"\x1b", 0},       // a lone Esc clears the line instead
-      {"\x1bx", 0},
-      {"\x1b[", 0},      // cut short: no key
+      {"\x1b", 0},       // Esc so far: the rest may come
+      {"\x1b[", 0},
       {"\x1b[12", 0},
-      {"A", 0},
+      {"\x1bO", 0},
+      {"\x1bx", -1},     // Esc, then a key of its own
+      {"\x1b\x1b", -1},
+      {"\x1b[1\r", -1},  // broken by a control character
+      {"\x1bO\x7f", -1},
+      {"A", -1},
   };
   for (const Case& c : cases) {
     const std::string bytes = c.Bytes;

@@ -2,6 +2,7 @@
 // of its prompts and re-asks, and how a bad answer or the end of input ends it.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -137,16 +138,61 @@ TEST(OpeningDialogue, TheGreenAreaHasTheChosenSizeAndTheRestStaysBlack) {
   EXPECT_EQ(shot.At(639, 479), black);
 }
 
-TEST(OpeningDialogue, CursorKeysTypedAtTheTerminalLeaveNothingInTheAnswer) {
-  const std::string dir = FreshDir();
-  // A terminal in line mode passes cursor and function keys on as escape
-  // sequences: Right inside the name, Left and F1 inside the width.
-  const RunResult run = RunScripted(dir, EndDrawing, "AB\x1b[CDE\n2\x1b[D0\x1bOP\n118\n" + ClosingAnswers, {"--log-titles"});
-  EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
-  EXPECT_EQ(run.Out.substr(0, NamePrompt.size() + WidthPrompt.size() + HeightPrompt.size()),
-            NamePrompt + WidthPrompt + HeightPrompt);
-  EXPECT_NE(run.Err.find("title: Velmora track editor - ABDE -"), std::string::npos) << run.Err;
-  EXPECT_TRUE(FileExists(dir + "/ABDE.92s"));
+TEST(PipedInput, EscIsAlwaysTheEscKeyAndTheSameBytesGiveTheSameNameWhereverReadsSplitThem) {
+  // From a pipe no escape sequence is guessed: ESC clears what stands before
+  // it, and what follows is text.  Each name line is fed once whole and once
+  // cut at every position (a pause between the pieces, so that the program's
+  // reads end there), and must give the same file every time.
+  struct Case {
+    std::string Line;
+    std::string File;
+  };
+  const Case cases[] = {
+      {"N\x1bOVAL", "OVAL.92s"},
+      {"junk\x1bOVAL", "OVAL.92s"},
+      {"AB\x1b[CDE", "[CDE.92s"},              // what a terminal sends for Right is Esc and text here
+      {"caf\xC3\xA9", "caf\xC3\xA9.92s"},
+      {"\xE2\x82\xAC\xF0\x9F\x9A\x97", "\xE2\x82\xAC\xF0\x9F\x9A\x97.92s"},  // three and four bytes
+      {"a\xC0\xAF" "b", "a??b.92s"},          // an overlong "/" is two broken bytes, never a separator
+      {"s\xED\xA0\x80", "s???.92s"},          // a surrogate
+      {"\xF4\x90\x80\x80", "????.92s"},       // above U+10FFFF
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<size_t>> splits = {{}};
+    for (size_t at = 1; at <= c.Line.size(); ++at) splits.push_back({at});
+    for (const std::vector<size_t>& split : splits) {
+      const std::string dir = FreshDir();
+      {
+        std::ofstream script(dir + "/events.txt", std::ios::binary);
+        script << EndDrawing;
+      }
+      RunOptions options;
+      options.Stdin = c.Line + "\n15\n118\n" + ClosingAnswers;
+      options.StdinSplits = split;
+      options.WorkDir = dir;
+      const RunResult run = RunProgram({ScriptedEditor(), dir + "/events.txt"}, options);
+      const std::string where = split.empty() ? "whole" : "cut at " + std::to_string(split[0]);
+      EXPECT_EQ(run.Status, 0) << where << run.Out << run.Err;
+      EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{c.File}) << c.Line << ", " << where;
+      // Nothing of it is echoed: a pipe's content is not the dialogue's to show.
+      EXPECT_EQ(run.Out.substr(0, NamePrompt.size() + WidthPrompt.size()), NamePrompt + WidthPrompt) << where;
+    }
+  }
+}
+
+TEST(PipedInput, ReturnAndReturnLineFeedEndALineLikeALineFeed) {
+  for (const char* breakBytes : {"\n", "\r", "\r\n"}) {
+    const std::string dir = FreshDir();
+    std::string input = std::string("OVAL\n15\n118\n3\n90\nhi\n");
+    std::string replaced;
+    for (char ch : input) replaced += ch == '\n' ? std::string(breakBytes) : std::string(1, ch);
+    const RunResult run = RunScripted(dir, EndDrawing, replaced);
+    EXPECT_EQ(run.Status, 0) << breakBytes << run.Out << run.Err;
+    const std::string file = ReadFileBytes(dir + "/OVAL.92s");
+    ASSERT_GT(file.size(), 6u) << breakBytes;
+    // ... 00, "hi", 00, 2D, then the checksum.
+    EXPECT_EQ(file.substr(file.size() - 7, 5), std::string("\0hi\0\x2D", 5)) << breakBytes;
+  }
 }
 
 TEST(ScriptedHost, KeysAfterTheOneThatEndsTheLineBeginTheLapsAnswer) {

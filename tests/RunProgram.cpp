@@ -78,6 +78,8 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
   fcntl(in[1], F_SETFL, O_NONBLOCK);
   bool outOpen = true, errOpen = true, interrupted = false;
   const long start = NowMs();
+  size_t split = 0;           // the next entry of StdinSplits
+  long nextPieceAt = start;   // when the piece from `written` on may be written
   int status = 0;
   bool reaped = false;
   while (outOpen || errOpen) {
@@ -86,8 +88,8 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
     int outIndex = -1, errIndex = -1, inIndex = -1;
     if (outOpen) { fds[n] = {out[0], POLLIN, 0}; outIndex = n++; }
     if (errOpen) { fds[n] = {err[0], POLLIN, 0}; errIndex = n++; }
-    if (inOpen && !stdinDone) { fds[n] = {in[1], POLLOUT, 0}; inIndex = n++; }
-    poll(fds, static_cast<nfds_t>(n), 20);
+    if (inOpen && !stdinDone && NowMs() >= nextPieceAt) { fds[n] = {in[1], POLLOUT, 0}; inIndex = n++; }
+    poll(fds, static_cast<nfds_t>(n), inOpen && !stdinDone && inIndex < 0 ? 5 : 20);
     char buf[65536];
     if (outIndex >= 0 && fds[outIndex].revents) {
       const ssize_t got = read(out[0], buf, sizeof buf);
@@ -100,8 +102,11 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
       else errOpen = false;
     }
     if (inIndex >= 0 && fds[inIndex].revents) {
-      const ssize_t put = write(in[1], options.Stdin.data() + written, options.Stdin.size() - written);
+      while (split < options.StdinSplits.size() && options.StdinSplits[split] <= written) ++split;
+      const size_t pieceEnd = split < options.StdinSplits.size() ? options.StdinSplits[split] : options.Stdin.size();
+      const ssize_t put = write(in[1], options.Stdin.data() + written, pieceEnd - written);
       if (put > 0) written += static_cast<size_t>(put);
+      if (written == pieceEnd && written < options.Stdin.size()) nextPieceAt = NowMs() + options.SplitPauseMs;
       if (put < 0 && errno != EAGAIN) written = options.Stdin.size();
       if (written == options.Stdin.size()) {
         stdinDone = true;

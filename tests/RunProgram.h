@@ -14,6 +14,8 @@ struct RunResult {
 struct RunOptions {
   std::string Stdin;                    // fed to standard input, then closed
   bool KeepStdinOpen = false;           // leave standard input open after Stdin (a user still to type)
+  std::vector<size_t> StdinSplits;      // offsets in Stdin, ascending: each piece is written on its own,
+  int SplitPauseMs = 30;                // this long after the piece before it, so that reads split there
   std::string WorkDir;                  // empty: a fresh temporary folder (see FreshDir)
   std::vector<std::string> Env;         // NAME=value added to the environment
   std::vector<std::string> Unset;       // names removed from the environment

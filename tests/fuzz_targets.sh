@@ -25,7 +25,7 @@ read -r -a ticonv_cflags <<<"$(pkg-config --cflags ticonv)"
 read -r -a ticonv_libs <<<"$(pkg-config --libs ticonv)"
 
 # The project's code the targets reach, and the host seam they stand in for.
-shared=(trackfile/Decode.cpp trackfile/Layout.cpp platform/Charset.cpp platform/Console.cpp
+shared=(trackfile/Decode.cpp trackfile/Layout.cpp platform/Charset.cpp platform/Console.cpp platform/Utf8.cpp
         platform/Keyboard.cpp platform/Script.cpp platform/Process.cpp fuzz/HostStubs.cpp)
 targets=(track_reader:TrackReaderFuzz.cpp number_line:NumberLineFuzz.cpp script_line:ScriptLineFuzz.cpp)
 
