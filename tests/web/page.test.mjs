@@ -193,8 +193,10 @@ class Tab {
 
 // Draws the oval and answers every question; `during` runs between the
 // marker clicks (keys typed there), `endKey` ends the centre line.
-async function drawOval(tab, answerList, { endKey = 'Enter', afterEnd = null, during = null, shot = null } = {}) {
-  for (const a of answerList.slice(0, 3)) await tab.answer(a);
+async function drawOval(tab, answerList, { endKey = 'Enter', afterEnd = null, during = null, shot = null,
+  skipOpening = false, beforeOpening = null } = {}) {
+  if (beforeOpening) await beforeOpening();
+  if (!skipOpening) for (const a of answerList.slice(0, 3)) await tab.answer(a);
   await tab.waitState('display');
   await tab.settle();
   for (const [x, y] of centre) await tab.click(x, y);
@@ -280,11 +282,43 @@ test('keys typed after the key that ends the centre line and during the markers 
     const status = await tab.ended();
     check(status === 0, `the run ended with status ${status}`);
     const text = await tab.consoleText();
-    check(text.includes('Number of lap in a race : 12'), `the laps answer is not echoed as 12:\n${text}`);
+    check(text.includes('Number of lap in a race : 12\n'), `the laps answer is not echoed as 12:\n${text}`);
     const tracks = await tab.tracks();
     if (check(tracks.length === 1, 'no track was made')) sameBytes(tracks[0].bytes, want, 'the track');
     await tab.page.close();
   });
+
+test('keys at a question edit the answer: Backspace, Esc, and at most 126 characters', async (browser, url) => {
+  const comment = 'c'.repeat(126);
+  const want = scriptedTrack('edits-' + browser.kind, ['OVAL', '30', '240', '3', '90', comment]);
+  const tab = await Tab.open(browser, url, viewports[0].viewport);
+  const keys = async (...list) => {
+    for (const k of list) {
+      if (k.length > 1) await tab.page.keyboard.press(k);
+      else await tab.page.keyboard.type(k);
+    }
+  };
+  await tab.waitState('question');
+  await keys('X', 'Y', 'Escape', 'O', 'V', 'A', 'K', 'Backspace', 'L', 'Enter');
+  await tab.waitState('question');
+  await keys('4', 'Backspace', '3', '0', 'Enter');
+  await drawOval(tab, ['OVAL', '30', '240', '3', '90', comment + 'dddd'], {
+    skipOpening: true,
+    beforeOpening: () => tab.answer('240'),
+  });
+  const status = await tab.ended();
+  check(status === 0, `the run ended with status ${status}`);
+  // The pane shows the answers as edited: what was rubbed out is gone.
+  const text = await tab.consoleText();
+  check(text.startsWith('Name of track (8 char max) : OVAL\nWidth in words (15-40) :30\n'),
+    `the console pane does not show the edited answers:\n${text}`);
+  check(text.includes(`Comment (appear in var-link's screen) : ${comment}\n`), 'the comment is not echoed as kept');
+  const tracks = await tab.tracks();
+  if (check(tracks.length === 1 && tracks[0].name === 'OVAL.92s', `the tracks made: ${JSON.stringify(tracks.map(t => t.name))}`)) {
+    sameBytes(tracks[0].bytes, want, 'the track');
+  }
+  await tab.page.close();
+});
 
 test('a non-number at the width question shows run-time error 106 and offers no file; the next run keeps the list',
   async (browser, url) => {
