@@ -159,6 +159,8 @@
       this.status = null;
       this.waiter = null;      // the program's wake-up while it sleeps
       this.timer = 0;
+      this.titleAtOpen = '';
+      this.folder = null;      // the working folder's names at the end
       this.firstFrameAt = 0;   // when the display's first frame was on the screen
       this.answeredAt = 0;     // when Enter was last typed at a question
       this.module = null;
@@ -195,6 +197,10 @@
       this.displayOpen = open;
       if (this !== current) return;
       document.body.classList.toggle('display-open', open);
+      // Once the display has closed, its steps' titles no longer apply: the
+      // title goes back to the one in force when it opened.
+      if (open) this.titleAtOpen = titleLine.textContent;
+      else if (this.titleAtOpen) this.title(this.titleAtOpen);
       if (!open) clearCanvas();
       updateState();
     }
@@ -214,6 +220,7 @@
     end(status) {
       this.ended = true;
       this.status = status;
+      this.folder = this.folderNames();
       this.displayOpen = false;
       if (this !== current) return;
       document.body.classList.remove('display-open');
@@ -231,6 +238,11 @@
         statusLine.textContent = 'The run ended with status ' + status + '; no track file.';
       }
       updateState();
+    }
+    // What the run's working folder holds (its files live in the page's memory).
+    folderNames() {
+      const FS = this.module && this.module.FS;
+      return FS ? FS.readdir(FS.cwd()).filter(n => n !== '.' && n !== '..') : [];
     }
     // The track file the run wrote in its working folder.
     madeTrack() {
@@ -391,6 +403,7 @@
   document.addEventListener('keydown', e => {
     const run = current;
     if (!run || run.ended || !run.module) return;
+    if (e.target instanceof HTMLButtonElement && !run.displayOpen) return;  // the button's own keys
     if (isCtrlBreak(e)) {
       e.preventDefault();
       run.post([EventBreak, 0, 0, 0]);
@@ -462,6 +475,7 @@
     get status() { return current ? current.status : null; },
     get firstFrameAt() { return current ? current.firstFrameAt : 0; },
     get answeredAt() { return current ? current.answeredAt : 0; },
+    get folder() { return current && current.folder ? current.folder : null; },
     get runs() { return runCount; },
     get idle() { return current ? current.idle : false; },
     consoleText: () => Terminal.text(),

@@ -7,7 +7,11 @@
 // nowhere else.
 #include <emscripten.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Display.h"
@@ -194,7 +198,14 @@ InputStamp StampNow() {
 
 }  // namespace
 
-void HostStart(int, char**) {}
+// The run's working folder, in the page's memory; the page takes the track
+// file from there.
+constexpr const char* WorkFolder = "/tracks";
+
+void HostStart(int, char**) {
+  mkdir(WorkFolder, 0777);
+  if (chdir(WorkFolder) != 0) std::perror(WorkFolder);
+}
 
 bool HostOpenDisplay() {
   Shown = true;

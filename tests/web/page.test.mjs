@@ -138,9 +138,13 @@ class Tab {
     const kx = r.width / 640, ky = r.height / 480;
     return [Math.ceil(r.left + x * kx + (kx - 1) / 2), Math.ceil(r.top + y * ky + (ky - 1) / 2)];
   }
+  // As a person clicks: the pointer comes to rest, then the button goes
+  // down and up.  (A press that arrives together with the move is placed
+  // where the program last read the pointer, as in the window.)
   async click(x, y) {
     const [px, py] = await this.pagePoint(x, y);
     await this.page.mouse.move(px, py);
+    await this.settle();
     await this.page.mouse.down();
     await this.page.mouse.up();
     await this.settle();
@@ -253,6 +257,10 @@ for (const v of viewports) {
       'Number of lap in a race : ', 'start angle (deg) = ', "Comment (appear in var-link's screen) : "]) {
       check(text.includes(prompt), `the console pane does not show "${prompt}"`);
     }
+    const folder = await tab.page.evaluate(() => window.velmoraPage.folder);
+    check(JSON.stringify(folder) === '["OVAL.92s"]', `the run's folder holds ${JSON.stringify(folder)}, expected the track alone`);
+    const title = await tab.page.evaluate(() => document.getElementById('title').textContent);
+    check(title === 'Velmora track editor - OVAL', `the title line says "${title}" after the display closed`);
     const tracks = await tab.tracks();
     check(tracks.length === 1 && tracks[0].name === 'OVAL.92s', `the list of tracks holds ${JSON.stringify(tracks.map(t => t.name))}`);
     if (tracks.length) sameBytes(tracks[0].bytes, want, 'the track in the list');
@@ -262,6 +270,13 @@ for (const v of viewports) {
         sameBytes(fs.readFileSync(file), want, 'the downloaded OVAL.92s');
         conforms(file, 'OVAL');
       }
+    }
+    if (v.scale === 1) {
+      // New track: a fresh run in the same tab, the list kept.
+      await tab.newTrack();
+      check((await tab.consoleText()).startsWith('Name of track (8 char max) : '), 'the new run does not ask for the name');
+      const kept = await tab.tracks();
+      check(kept.length === 1 && kept[0].name === 'OVAL.92s', `after New track the list holds ${JSON.stringify(kept.map(t => t.name))}`);
     }
     check(!tab.errors.length, `page errors: ${tab.errors.join('; ')}`);
     await tab.page.close();
@@ -320,7 +335,7 @@ test('keys at a question edit the answer: Backspace, Esc, and at most 126 charac
   await tab.page.close();
 });
 
-test('a non-number at the width question shows run-time error 106 and offers no file; the next run keeps the list',
+test('a non-number at the width question shows run-time error 106, Stop in the drawing and at the laps question end with 255; none offers a file',
   async (browser, url) => {
     const tab = await Tab.open(browser, url, viewports[0].viewport);
     await tab.answer('OVAL');
@@ -342,6 +357,17 @@ test('a non-number at the width question shows run-time error 106 and offers no 
     const stopped = await tab.ended();
     check(stopped === 255, `Stop ended the run with status ${stopped}, expected 255`);
     check((await tab.tracks()).length === 0, 'a track is listed after Stop');
+    // Stop at the laps question, with the file begun: the temporary file
+    // goes, nothing is offered.
+    await tab.newTrack();
+    await drawOval(tab, answers.slice(0, 3));
+    await tab.waitState('question');
+    await tab.page.click('#stop');
+    const stoppedLate = await tab.ended();
+    check(stoppedLate === 255, `Stop at the laps question ended the run with status ${stoppedLate}, expected 255`);
+    const folder = await tab.page.evaluate(() => window.velmoraPage.folder);
+    check(JSON.stringify(folder) === '[]', `the run's folder holds ${JSON.stringify(folder)} after Stop`);
+    check((await tab.tracks()).length === 0, 'a track is listed after Stop at the laps question');
     await new Promise(r => setTimeout(r, 500));
     check(tab.downloadsMade().length === 0, `files were downloaded: ${tab.downloadsMade()}`);
     await tab.page.close();
