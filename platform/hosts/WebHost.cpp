@@ -92,6 +92,9 @@ uint32_t CanvasColour(uint32_t rgb) {
   return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
+// Each frame: the display's pixels copied into an index frame, the
+// annotations drawn over them (OverlayDrawInto, once the overlay exists),
+// then the cursor, then the palette.
 void Present() {
   std::memcpy(IndexFrame, DisplayPixels(), sizeof IndexFrame);
   const MouseDriverState& mouse = MouseDriver();
