@@ -198,11 +198,12 @@ class Tab {
 // Draws the oval and answers every question; `during` runs between the
 // marker clicks (keys typed there), `endKey` ends the centre line.
 async function drawOval(tab, answerList, { endKey = 'Enter', afterEnd = null, during = null, shot = null,
-  skipOpening = false, beforeOpening = null } = {}) {
+  skipOpening = false, beforeOpening = null, atOpen = null } = {}) {
   if (beforeOpening) await beforeOpening();
   if (!skipOpening) for (const a of answerList.slice(0, 3)) await tab.answer(a);
   await tab.waitState('display');
   await tab.settle();
+  if (atOpen) await atOpen();
   for (const [x, y] of centre) await tab.click(x, y);
   await tab.key(endKey);
   if (afterEnd) await afterEnd();
@@ -242,6 +243,18 @@ for (const v of viewports) {
     check(placed.scale === v.scale && Math.abs(placed.width - v.cssWidth) < 0.5,
       `the display is placed at scale ${placed.scale}, ${placed.width} page pixels wide; expected scale ${v.scale}`);
     await drawOval(tab, answers, {
+      atOpen: async () => {
+        // The pointer beyond the area: the driver's cursor is drawn where the
+        // range confines it (21 pixels inside the area), the system's hidden.
+        const [px, py] = await tab.pagePoint(600, 400);
+        await tab.page.mouse.move(px, py);
+        await tab.settle();
+        const [hot, body] = await tab.pixels([[458, 218], [459, 220]]);
+        check(hot.join() === Black.join() && body.join() === '255,255,255',
+          `the cursor is not drawn at the confined position (458, 218): ${hot}, ${body}`);
+        const cursor = await tab.page.evaluate(() => getComputedStyle(document.getElementById('display')).cursor);
+        check(cursor === 'none', `the system pointer over the display is "${cursor}", expected none`);
+      },
       afterEnd: async () => {
         if (v.scale !== 1 || browser.kind !== 'chromium') return;
         const got = await tab.pixels(roadSamples.map(s => [s[0], s[1]]));
@@ -283,14 +296,15 @@ for (const v of viewports) {
   });
 }
 
-test('keys typed after the key that ends the centre line and during the markers begin the laps answer',
+test('keys typed after the (cursor) key that ends the centre line and during the markers begin the laps answer',
   async (browser, url) => {
     // "1" right after the ending key, "2" during the markers: the laps
     // answer is 12, finished with Enter at the question.
-    const want = scriptedTrack('keys-' + browser.kind, ['OVAL', '30', '240', '12', '90', 'Velmora oval'], 'q');
+    // A cursor key ends the line: its second code must not reach the answer.
+    const want = scriptedTrack('keys-' + browser.kind, ['OVAL', '30', '240', '12', '90', 'Velmora oval'], 'Left');
     const tab = await Tab.open(browser, url, viewports[0].viewport);
     await drawOval(tab, ['OVAL', '30', '240', '', '90', 'Velmora oval'], {
-      endKey: 'q',
+      endKey: 'ArrowLeft',
       afterEnd: () => tab.key('1'),
       during: () => tab.key('2'),
     });
@@ -373,7 +387,7 @@ test('a non-number at the width question shows run-time error 106, Stop in the d
     await tab.page.close();
   });
 
-test('Ctrl+Break in the drawing ends the run with status 255 and "^C"', async (browser, url) => {
+test('Ctrl+Break in the drawing and at a question ends the run with status 255 and "^C"', async (browser, url) => {
   const tab = await Tab.open(browser, url, viewports[0].viewport);
   for (const a of answers.slice(0, 3)) await tab.answer(a);
   await tab.waitState('display');
@@ -386,6 +400,15 @@ test('Ctrl+Break in the drawing ends the run with status 255 and "^C"', async (b
   check(status === 255, `Ctrl+Break ended the run with status ${status}, expected 255`);
   check((await tab.consoleText()).endsWith('^C\n'), 'no "^C" in the console pane');
   check((await tab.tracks()).length === 0, 'a track is listed after Ctrl+Break');
+  // At a question too.
+  await tab.newTrack();
+  await tab.page.keyboard.type('OV');
+  await tab.page.keyboard.down('Control');
+  await tab.page.keyboard.press('Pause');
+  await tab.page.keyboard.up('Control');
+  const atQuestion = await tab.ended();
+  check(atQuestion === 255, `Ctrl+Break at the name question ended the run with status ${atQuestion}, expected 255`);
+  check((await tab.consoleText()).endsWith('^C\n'), 'no "^C" in the console pane after Ctrl+Break at a question');
   await tab.page.close();
 });
 
