@@ -36,6 +36,7 @@ test: test-plain test-asan
 bench: build web
 	./$(BUILD)/bench/velmora_bench
 	bash bench/window_idle_cpu.sh $(BUILD) $(CURDIR)
+	bash bench/window_first_frame.sh $(BUILD) $(CURDIR)
 	cd tests/web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund; } && \
 	  node bench.mjs $(CURDIR)/$(BUILD) $(CURDIR)/$(WEB_BUILD)
 

@@ -1,5 +1,5 @@
 // The calculator's character set: one character typed in UTF-8 as the TI-92
-// stores it, converted by libticonv.
+// stores it, as libticonv converts it (from a table written from it).
 #pragma once
 #include <cstdint>
 

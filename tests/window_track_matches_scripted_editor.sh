@@ -4,8 +4,9 @@
 # same file, byte for byte, as the scripted editor given the same clicks; and
 # the window shows the road where it was drawn: black on the centre line and
 # within the road's radius, green beside it, black outside the area.  Run
-# once at the window's first size (the picture at scale 1) and once in a
-# window resized to take the picture at scale 2 with a letterbox around it.
+# once at the window's first size (the picture at scale 1), once in a
+# window resized to take the picture at scale 2 with a letterbox around it,
+# and once in a window as large as a 1920x1440 screen (scale 3).
 set -u
 BUILD=${1:?build folder}
 SRC=${2:?source folder}
@@ -51,7 +52,13 @@ letterboxed() {
     [ "$(od -An -tx1 -j $((XS_PPM_OFF + (10 * XS_PPM_W + 30) * 3)) -N3 "$XS_TMP/poll.ppm" | tr -d ' \n')" = "$XS_BLACK" ]
 }
 
-for screen in 1280x1024 1600x1200; do
+# The window over the whole 1920x1440 screen shows the picture at scale 3.
+scaled_by_3() {
+  xs_geometry && [ "$XS_WX" = 0 ] && [ "$XS_WW" = 1920 ] && [ "$XS_SCALE" = 3 ] && xs_shows "$XS_GREEN" 1 1 &&
+    xs_shows "$XS_BLACK" 600 400
+}
+
+for screen in 1280x1024 1600x1200 1920x1440; do
   echo "screen $screen"
   xs_start_xvfb "$screen"
   xs_park_pointer
@@ -65,6 +72,11 @@ for screen in 1280x1024 1600x1200; do
   if [ "$screen" = 1600x1200 ]; then
     timeout 5 xdotool windowsize "$XS_WINDOW" 1402 1003
     xs_wait_until 20 letterboxed || xs_fail "the resized window does not show the picture at scale 2 in a letterbox"
+  fi
+  if [ "$screen" = 1920x1440 ]; then
+    timeout 5 xdotool windowmove --sync "$XS_WINDOW" 0 0
+    timeout 5 xdotool windowsize "$XS_WINDOW" 1920 1440
+    xs_wait_until 20 scaled_by_3 || xs_fail "the window over the whole screen does not show the picture at scale 3"
   fi
   echo "window ${XS_WW}x$XS_WH at $XS_WX,$XS_WY: scale $XS_SCALE, picture at $XS_OX,$XS_OY"
 

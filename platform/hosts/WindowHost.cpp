@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Console.h"
@@ -13,6 +14,16 @@
 #include "platform/MouseDriver.h"
 #include "platform/Palette.h"
 #include "platform/Process.h"
+
+// Xlib's handler for a lost connection to the X server, declared here by
+// hand: Xlib's own header defines names (Window, DisplayWidth) that clash
+// with this file's.  SDL's X11 driver loads the same libX11 that the window
+// host links, so the handler set here is the one Xlib calls.
+extern "C" {
+struct _XDisplay;
+using XIOErrorHandler = int (*)(_XDisplay*);
+XIOErrorHandler XSetIOErrorHandler(XIOErrorHandler handler);
+}
 
 namespace {
 
@@ -25,9 +36,20 @@ constexpr Uint32 FrameMs = 16;
 constexpr int IdleWaitMs = 250;
 
 SDL_Window* Window = nullptr;
-SDL_Renderer* Renderer = nullptr;
-SDL_Texture* Texture = nullptr;
-Uint32 Frame[DisplayHeight][DisplayWidth];
+
+// The picture is shown through the window's own surface, written here pixel
+// by pixel: a whole-number scale of 640x480 in 16 colours needs no GPU, and
+// SDL's renderers would load an OpenGL rasteriser (tens of megabytes and a
+// tenth of a second) for it.
+//
+// Each frame is first built as palette indices: the display, then the
+// annotations, then the cursor.  The frame last shown is kept, so that only
+// the rows and columns that changed are written and sent to the window.
+uint8_t Frame[DisplayHeight][DisplayWidth];
+uint8_t Shown[DisplayHeight][DisplayWidth];
+bool ShownValid = false;  // Shown is what the window holds (else redraw all)
+SDL_Surface* ShownSurface = nullptr;
+int ShownSurfaceW = 0, ShownSurfaceH = 0;
 
 char Title[160] = "Velmora track editor";
 uint32_t ShownGeneration = 0;   // picture generation last presented
@@ -36,11 +58,13 @@ int16_t CursorX = -1, CursorY = -1;
 bool NeedPresent = true;        // window exposed or resized, or picture changed
 Uint32 LastPresent = 0;
 uint8_t Buttons = 0;
+// The connection to the display server is gone: nothing may ask SDL or
+// Xlib anything any more (they would only run into the same loss again).
+bool DisplayLost = false;
 
-// Where the picture stands in the window: whole-number scale, letterboxed.
-SDL_Rect Placement() {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(Renderer, &w, &h);
+// Where the picture stands in a surface of w x h: whole-number scale,
+// letterboxed.
+SDL_Rect Placement(int w, int h) {
   int scale = w / DisplayWidth < h / DisplayHeight ? w / DisplayWidth : h / DisplayHeight;
   SDL_Rect r;
   if (scale >= 1) {
@@ -62,34 +86,127 @@ constexpr const char* CursorShape[CursorH] = {
     "2111112    ", "21111112   ", "211111112  ", "2111111112 ", "21111122222", "2112112    ",
     "212 2112   ", "22  2112   ", "2    2112  ", "     2112  ", "      2112 ", "       22  ",
 };
+constexpr uint8_t CursorWhite = 15, CursorBlack = 0;
 
-void Present() {
-  if (!Renderer) return;
-  const uint8_t* pixels = DisplayPixels();
-  for (int y = 0; y < DisplayHeight; ++y)
-    for (int x = 0; x < DisplayWidth; ++x) Frame[y][x] = 0xFF000000u | Palette16[pixels[y * DisplayWidth + x] & 15];
+// The frame as palette indices: the display, its annotations, the cursor.
+void BuildFrame() {
+  std::memcpy(Frame, DisplayPixels(), sizeof Frame);
+  // overlay: OverlayDrawInto(&Frame[0][0]);
   const MouseDriverState& mouse = MouseDriver();
   CursorShown = mouse.ShowCounter == 0;
   CursorX = mouse.X;
   CursorY = mouse.Y;
-  if (CursorShown) {
-    for (int dy = 0; dy < CursorH; ++dy)
-      for (int dx = 0; dx < CursorW; ++dx) {
-        const char c = CursorShape[dy][dx];
-        const int px = CursorX + dx, py = CursorY + dy;
-        if (c == ' ' || px < 0 || py < 0 || px >= DisplayWidth || py >= DisplayHeight) continue;
-        Frame[py][px] = c == '1' ? 0xFFFFFFFFu : 0xFF000000u;
-      }
+  if (!CursorShown) return;
+  for (int dy = 0; dy < CursorH; ++dy)
+    for (int dx = 0; dx < CursorW; ++dx) {
+      const char c = CursorShape[dy][dx];
+      const int px = CursorX + dx, py = CursorY + dy;
+      if (c == ' ' || px < 0 || py < 0 || px >= DisplayWidth || py >= DisplayHeight) continue;
+      Frame[py][px] = c == '1' ? CursorWhite : CursorBlack;
+    }
+}
+
+// Writes display columns [x0, x1) of frame row y into surface rows
+// [top, top + count), scaled by `scale` and starting at column `left`.
+void WriteScaledRow(SDL_Surface* surface, const Uint32* colours, int y, int x0, int x1, int scale, int left,
+                    int top, int count) {
+  const int bpp = surface->format->BytesPerPixel;
+  auto* pixels = static_cast<Uint8*>(surface->pixels);
+  Uint8* first = pixels + static_cast<ptrdiff_t>(top) * surface->pitch + static_cast<ptrdiff_t>(left + x0 * scale) * bpp;
+  const uint8_t* source = Frame[y];
+  if (bpp == 4) {
+    Uint32* out = reinterpret_cast<Uint32*>(first);
+    for (int x = x0; x < x1; ++x) {
+      const Uint32 colour = colours[source[x] & 15];
+      for (int i = 0; i < scale; ++i) *out++ = colour;
+    }
+  } else {
+    Uint8* out = first;
+    for (int x = x0; x < x1; ++x) {
+      const Uint32 colour = colours[source[x] & 15];
+      for (int i = 0; i < scale; ++i, out += bpp) std::memcpy(out, &colour, static_cast<size_t>(bpp));
+    }
   }
-  SDL_UpdateTexture(Texture, nullptr, Frame, DisplayWidth * 4);
-  SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-  SDL_RenderClear(Renderer);
-  const SDL_Rect place = Placement();
-  SDL_RenderCopy(Renderer, Texture, nullptr, &place);
-  SDL_RenderPresent(Renderer);
+  const size_t bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(scale * bpp);
+  for (int row = 1; row < count; ++row) std::memcpy(first + static_cast<ptrdiff_t>(row) * surface->pitch, first, bytes);
+}
+
+// The whole surface: black letterbox, the picture at any size (shrunk by
+// nearest pixels when the window is smaller than the picture).
+void WriteWholeSurface(SDL_Surface* surface, const Uint32* colours, const SDL_Rect& place) {
+  SDL_FillRect(surface, nullptr, colours[ColourRoad]);  // black
+  if (place.w <= 0 || place.h <= 0) return;
+  if (place.w % DisplayWidth == 0) {
+    const int scale = place.w / DisplayWidth;
+    for (int y = 0; y < DisplayHeight; ++y)
+      WriteScaledRow(surface, colours, y, 0, DisplayWidth, scale, place.x, place.y + y * scale, scale);
+    return;
+  }
+  const int bpp = surface->format->BytesPerPixel;
+  auto* pixels = static_cast<Uint8*>(surface->pixels);
+  for (int row = 0; row < place.h; ++row) {
+    const uint8_t* source = Frame[row * DisplayHeight / place.h];
+    Uint8* out = pixels + static_cast<ptrdiff_t>(place.y + row) * surface->pitch + static_cast<ptrdiff_t>(place.x) * bpp;
+    for (int col = 0; col < place.w; ++col, out += bpp)
+      std::memcpy(out, &colours[source[col * DisplayWidth / place.w] & 15], static_cast<size_t>(bpp));
+  }
+}
+
+void Present() {
+  if (!Window) return;
+  BuildFrame();
   ShownGeneration = DisplayGeneration();
   LastPresent = SDL_GetTicks();
   NeedPresent = false;
+  // The surface is made anew after a resize; its pixels are then unknown.
+  SDL_Surface* surface = SDL_GetWindowSurface(Window);
+  if (!surface) return;
+  if (surface != ShownSurface || surface->w != ShownSurfaceW || surface->h != ShownSurfaceH) ShownValid = false;
+  ShownSurface = surface;
+  ShownSurfaceW = surface->w;
+  ShownSurfaceH = surface->h;
+  Uint32 colours[16];
+  for (int i = 0; i < 16; ++i)
+    colours[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(Palette16[i] >> 16),
+                            static_cast<Uint8>(Palette16[i] >> 8), static_cast<Uint8>(Palette16[i]));
+  const SDL_Rect place = Placement(surface->w, surface->h);
+  const bool whole = place.w % DisplayWidth == 0 && place.w > 0;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (!ShownValid || !whole) {
+    WriteWholeSurface(surface, colours, place);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(Window);
+    std::memcpy(Shown, Frame, sizeof Shown);
+    ShownValid = whole;
+    return;
+  }
+  // Only what changed: each run of changed rows becomes one rectangle that
+  // spans the changed columns of those rows.
+  const int scale = place.w / DisplayWidth;
+  SDL_Rect rects[DisplayHeight];
+  int count = 0;
+  for (int y = 0; y < DisplayHeight;) {
+    int x0 = DisplayWidth, x1 = 0, y1 = y;
+    for (; y1 < DisplayHeight && std::memcmp(Frame[y1], Shown[y1], DisplayWidth) != 0; ++y1) {
+      int a = 0, b = DisplayWidth;
+      while (Frame[y1][a] == Shown[y1][a]) ++a;
+      while (Frame[y1][b - 1] == Shown[y1][b - 1]) --b;
+      if (a < x0) x0 = a;
+      if (b > x1) x1 = b;
+    }
+    if (y1 == y) {
+      ++y;
+      continue;
+    }
+    for (int row = y; row < y1; ++row) {
+      WriteScaledRow(surface, colours, row, x0, x1, scale, place.x, place.y + row * scale, scale);
+      std::memcpy(&Shown[row][x0], &Frame[row][x0], static_cast<size_t>(x1 - x0));
+    }
+    rects[count++] = SDL_Rect{place.x + x0 * scale, place.y + y * scale, (x1 - x0) * scale, (y1 - y) * scale};
+    y = y1;
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (count > 0) SDL_UpdateWindowSurfaceRects(Window, rects, count);
 }
 
 bool PictureStale() {
@@ -100,16 +217,17 @@ bool PictureStale() {
 }
 
 void PostWindowPointer(int wx, int wy) {
-  const SDL_Rect place = Placement();
+  SDL_Surface* surface = SDL_GetWindowSurface(Window);
+  if (!surface) return;
+  const SDL_Rect place = Placement(surface->w, surface->h);
   if (place.w <= 0 || place.h <= 0) return;
-  // Window pixels to display pixels (the renderer may use a different
-  // resolution from the window's on high-density screens).
-  int ww = 0, wh = 0, ow = 0, oh = 0;
+  // Window points to surface pixels (the two may differ on high-density
+  // screens).
+  int ww = 0, wh = 0;
   SDL_GetWindowSize(Window, &ww, &wh);
-  SDL_GetRendererOutputSize(Renderer, &ow, &oh);
   if (ww > 0 && wh > 0) {
-    wx = wx * ow / ww;
-    wy = wy * oh / wh;
+    wx = wx * surface->w / ww;
+    wy = wy * surface->h / wh;
   }
   const int x = (wx - place.x) * DisplayWidth / place.w;
   const int y = (wy - place.y) * DisplayHeight / place.h;
@@ -187,6 +305,10 @@ void Handle(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) CloseProcess();
       if (event.window.event == SDL_WINDOWEVENT_ENTER || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
         ResyncButtons();
+      // What the window showed is lost when it is exposed or resized.
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESIZED)
+        ShownValid = false;
       NeedPresent = true;
       break;
     case SDL_MOUSEMOTION:
@@ -213,19 +335,47 @@ void Handle(const SDL_Event& event) {
 }
 
 void DestroyWindow() {
-  if (Texture) SDL_DestroyTexture(Texture);
-  if (Renderer) SDL_DestroyRenderer(Renderer);
+  if (DisplayLost) return;
   if (Window) SDL_DestroyWindow(Window);
-  Texture = nullptr;
-  Renderer = nullptr;
   Window = nullptr;
+  ShownSurface = nullptr;
+  ShownValid = false;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// The window destroyed from outside (a kill of the X client, xkill) or the
+// X server gone: the same as the close button.  Xlib ends the process
+// itself when this returns, so it never does.
+int OnDisplayLost(_XDisplay*) {
+  DisplayLost = true;
+  Window = nullptr;
+  CloseProcess();
+}
+
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// A driver for a display server is tried only when the environment names a
+// display of that kind: a try without one only brings SDL's own complaints
+// (a missing XDG_RUNTIME_DIR, say) to the console.
+bool DisplayNamed(const char* driver) {
+  if (std::strcmp(driver, "x11") == 0) return Set("DISPLAY");
+  if (std::strcmp(driver, "wayland") == 0) return Set("WAYLAND_DISPLAY") || Set("WAYLAND_SOCKET");
+  return true;
+}
+
 bool StartVideo() {
+  // The window's surface in the process's memory, never a texture on a
+  // renderer (see Present).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   for (const char* driver : VisibleDrivers) {
+    if (!DisplayNamed(driver)) continue;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(OnDisplayLost);
+    return true;
   }
   return false;
 }
@@ -249,13 +399,7 @@ bool HostOpenDisplay() {
   }
   Window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DisplayWidth * scale,
                             DisplayHeight * scale, SDL_WINDOW_RESIZABLE);
-  if (Window) Renderer = SDL_CreateRenderer(Window, -1, 0);
-  if (Renderer) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, DisplayWidth,
-                                DisplayHeight);
-  }
-  if (!Texture) {
+  if (!Window || !SDL_GetWindowSurface(Window)) {
     DestroyWindow();
     return false;
   }
@@ -335,6 +479,7 @@ void HostPump(InputRead kind) {
 }
 
 void HostEnd(int) {
+  if (DisplayLost) return;
   DestroyWindow();
   SDL_Quit();
 }

@@ -301,9 +301,11 @@ test('keys typed after the (cursor) key that ends the centre line and during the
     // "1" right after the ending key, "2" during the markers: the laps
     // answer is 12, finished with Enter at the question.
     // A cursor key ends the line: its second code must not reach the answer.
-    const want = scriptedTrack('keys-' + browser.kind, ['OVAL', '30', '240', '12', '90', 'Velmora oval'], 'Left');
+    // The comment goes through the calculator's character set.
+    const comment = 'Ovale à droite, 2×';
+    const want = scriptedTrack('keys-' + browser.kind, ['OVAL', '30', '240', '12', '90', comment], 'Left');
     const tab = await Tab.open(browser, url, viewports[0].viewport);
-    await drawOval(tab, ['OVAL', '30', '240', '', '90', 'Velmora oval'], {
+    await drawOval(tab, ['OVAL', '30', '240', '', '90', comment], {
       endKey: 'ArrowLeft',
       afterEnd: () => tab.key('1'),
       during: () => tab.key('2'),

@@ -11,6 +11,20 @@
 //                                 close button does: a WM_DELETE_WINDOW
 //                                 client message (xdotool windowclose
 //                                 destroys the window instead)
+//   xwin wait-pixel WINDOW|NAME X Y RRGGBB SECONDS [SCALE]
+//                                 writes "ready" once it listens, then, as
+//                                 soon as display pixel (X, Y) of the window
+//                                 (given by id, or the last one mapped whose
+//                                 name begins with NAME) shows the colour,
+//                                 the wall-clock time in nanoseconds since
+//                                 1970 and the window's id; status 1 when it
+//                                 did not within SECONDS.  The picture is
+//                                 placed as the editor places it: the
+//                                 largest whole scale that fits, centred;
+//                                 with SCALE, only a window of a size that
+//                                 gives that scale counts.
+//                                 It polls every millisecond, for benchmarks
+//                                 of how soon a picture is shown.
 //
 // It talks to the display named by DISPLAY.
 #include <X11/Xatom.h>
@@ -30,7 +44,9 @@ namespace {
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 [[noreturn]] void Usage() {
-  std::fputs("usage: xwin watch-map NAME SECONDS | xwin close WINDOW\n", stderr);
+  std::fputs(
+      "usage: xwin watch-map NAME SECONDS | xwin close WINDOW | xwin wait-pixel WINDOW|NAME X Y RRGGBB SECONDS [SCALE]\n",
+      stderr);
   std::exit(2);
 }
 
@@ -106,6 +122,66 @@ int WatchMap(Display* display, const char* prefix, double seconds) {
   }
 }
 
+// The colour (0xRRGGBB) at display pixel (x, y) of `window`, or -1 when it
+// cannot be read (not mapped, smaller than the picture, gone).
+long DisplayPixelColour(Display* display, Window window, int x, int y, int wantScale) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return -1;
+  const int sx = attributes.width / 640, sy = attributes.height / 480;
+  const int scale = sx < sy ? sx : sy;
+  if (scale < 1 || (wantScale && scale != wantScale)) return -1;
+  const int wx = (attributes.width - 640 * scale) / 2 + x * scale + scale / 2;
+  const int wy = (attributes.height - 480 * scale) / 2 + y * scale + scale / 2;
+  XImage* image = XGetImage(display, window, wx, wy, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return -1;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return static_cast<long>(pixel & 0xFFFFFF);
+}
+
+int WaitPixel(Display* display, const char* target, int x, int y, long colour, double seconds, int scale) {
+  char* end = nullptr;
+  Window window = static_cast<Window>(std::strtoul(target, &end, 0));
+  const bool byName = end == target || *end;
+  if (byName) window = 0;
+  const Window root = DefaultRootWindow(display);
+  XSelectInput(display, root, SubstructureNotifyMask);
+  XSync(display, False);
+  std::puts("ready");
+  std::fflush(stdout);
+  if (byName) {  // a window mapped before we listened
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            NameBegins(display, children[i], target))
+          window = children[i];
+      }
+      if (children) XFree(children);
+    }
+  }
+  const double deadline = Now() + seconds;
+  pollfd fd = {ConnectionNumber(display), POLLIN, 0};
+  for (;;) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (byName && event.type == MapNotify && NameBegins(display, event.xmap.window, target))
+        window = event.xmap.window;
+    }
+    if (window && DisplayPixelColour(display, window, x, y, scale) == colour) {
+      timespec t{};
+      clock_gettime(CLOCK_REALTIME, &t);
+      std::printf("%lld %lu\n", static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec, window);
+      return 0;
+    }
+    if (Now() >= deadline) return 1;
+    if (poll(&fd, 1, 1) < 0 && errno != EINTR) return 1;
+  }
+}
+
 int Close(Display* display, Window window) {
   const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
   const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -154,6 +230,19 @@ int main(int argc, char** argv) {
     const unsigned long window = std::strtoul(argv[2], &end, 0);
     if (end == argv[2] || *end || window == 0) Usage();
     status = Close(display, static_cast<Window>(window));
+  } else if (std::strcmp(argv[1], "wait-pixel") == 0 && (argc == 7 || argc == 8)) {
+    char* end = nullptr;
+    const int x = static_cast<int>(std::strtol(argv[3], &end, 10));
+    if (*end || x < 0 || x >= 640) Usage();
+    const int y = static_cast<int>(std::strtol(argv[4], &end, 10));
+    if (*end || y < 0 || y >= 480) Usage();
+    const long colour = std::strtol(argv[5], &end, 16);
+    if (*end || std::strlen(argv[5]) != 6) Usage();
+    const double seconds = std::strtod(argv[6], &end);
+    if (*end || seconds <= 0) Usage();
+    const int scale = argc == 8 ? static_cast<int>(std::strtol(argv[7], &end, 10)) : 0;
+    if (argc == 8 && (*end || scale < 1)) Usage();
+    status = WaitPixel(display, argv[2], x, y, colour, seconds, scale);
   } else {
     Usage();
   }

@@ -1,0 +1,91 @@
+// The table that Ti92Character looks characters up in converts every code
+// point as libticonv does, and the UTF-8 in front of it stays strict.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Charset.h"
+
+// The library's header uses C's `restrict`, which C++ spells __restrict.
+#define restrict __restrict
+#include <ticonv.h>
+#undef restrict
+
+namespace {
+
+std::string Utf8(uint32_t point) {
+  std::string out;
+  if (point < 0x80) {
+    out += static_cast<char>(point);
+  } else if (point < 0x800) {
+    out += static_cast<char>(0xC0 | (point >> 6));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else if (point < 0x10000) {
+    out += static_cast<char>(0xE0 | (point >> 12));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (point >> 18));
+    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  }
+  return out;
+}
+
+// What the character becomes when libticonv converts it: plain ASCII as it
+// is, control characters and whatever is not one byte of 20 or more '?'.
+uint8_t LibraryCharacter(uint32_t point) {
+  if (point < 0x20 || point == 0x7F) return '?';
+  if (point < 0x7F) return static_cast<uint8_t>(point);
+  unsigned short units[3] = {};
+  if (point < 0x10000) {
+    units[0] = static_cast<unsigned short>(point);
+  } else {
+    units[0] = static_cast<unsigned short>(0xD800 + ((point - 0x10000) >> 10));
+    units[1] = static_cast<unsigned short>(0xDC00 + ((point - 0x10000) & 0x3FF));
+  }
+  char out[4] = {};
+  ticonv_charset_utf16_to_ti_s(CALC_TI92, units, out);
+  const uint8_t byte = static_cast<uint8_t>(out[0]);
+  return byte >= 0x20 && out[1] == 0 ? byte : '?';
+}
+
+TEST(Ti92CharsetTable, ConvertsEveryCodePointAsLibticonvDoes) {
+  int mismatches = 0;
+  for (uint32_t point = 0; point <= 0x10FFFF; ++point) {
+    if (point >= 0xD800 && point <= 0xDFFF) continue;  // not characters; see below
+    const std::string text = Utf8(point);
+    const uint8_t got = Ti92Character(text.data(), static_cast<int>(text.size()));
+    const uint8_t expected = LibraryCharacter(point);
+    if (got != expected && ++mismatches <= 20)
+      ADD_FAILURE() << "U+" << std::hex << point << ": table gives " << int{got} << ", libticonv " << int{expected};
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(Ti92CharsetTable, MalformedUtf8BecomesQuestionMark) {
+  const char* const cases[] = {
+      "\xed\xa0\x80",          // U+D800, a surrogate
+      "\xed\xbf\xbf",          // U+DFFF
+      "\xc1\xbf",              // overlong two bytes
+      "\xe0\x9f\xbf",          // overlong three bytes
+      "\xf0\x8f\xbf\xbf",      // overlong four bytes
+      "\xf4\x90\x80\x80",      // U+110000, beyond Unicode
+      "\xf7\xbf\xbf\xbf",      // far beyond
+      "\xf8\x88\x80\x80\x80",  // five-byte form
+      "\x80",                  // a continuation byte alone
+      "\xc3\x28",              // a lead byte without its continuation
+      "\xe2\x82",              // cut short
+  };
+  for (const char* text : cases)
+    EXPECT_EQ(Ti92Character(text, static_cast<int>(std::char_traits<char>::length(text))), '?')
+        << std::string(text);
+  // The right bytes given with the wrong length.
+  EXPECT_EQ(Ti92Character("\xc3\xa9", 1), '?');
+  EXPECT_EQ(Ti92Character("\xc3\xa9", 3), '?');
+  EXPECT_EQ(Ti92Character("\xc3\xa9", 2), 0xE9);
+}
+
+}  // namespace
