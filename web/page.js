@@ -19,6 +19,7 @@
   const statusLine = document.getElementById('status');
   const tracksLabel = document.getElementById('tracks-label');
   const trackList = document.getElementById('tracks');
+  const keySink = document.getElementById('keys');
   const newButton = document.getElementById('new-track');
   const stopButton = document.getElementById('stop');
   const context = canvas.getContext('2d', { alpha: false });
@@ -423,18 +424,44 @@
     run.type(bytes);
   });
 
-  // Pasted text is typed: at a question as the answer's bytes, on the display
+  // Text typed as it is: at a question as the answer's bytes, on the display
   // as keys.
+  function typeText(text) {
+    const run = current;
+    if (!run || run.ended || !run.module) return;
+    for (const c of text.replace(/\r\n?/g, '\n')) {
+      if (run.displayOpen) run.post(c === '\n' ? [EventCharacter, 1, 13, 0] : characterRecord(c));
+      else if (c === '\n' || c >= ' ') run.type(Array.from(encoder.encode(c)));
+    }
+  }
+
+  // Characters that come without a key of their own (a virtual keyboard, an
+  // input method, a character the keyboard layout composes) arrive as text
+  // in the focused sink; keys handled above never reach it.
+  function takeSink() {
+    const text = keySink.value;
+    keySink.value = '';
+    if (text) typeText(text);
+  }
+  keySink.addEventListener('input', e => {
+    if (!e.isComposing) takeSink();
+  });
+  keySink.addEventListener('compositionend', takeSink);
+  function focusSink() {
+    const active = document.activeElement;
+    if (active && active !== keySink && (active instanceof HTMLButtonElement || active instanceof HTMLAnchorElement)) return;
+    keySink.focus({ preventScroll: true });
+  }
+  document.addEventListener('pointerup', () => setTimeout(focusSink, 0));
+
+  // Pasted text is typed too.
   document.addEventListener('paste', e => {
     const run = current;
     if (!run || run.ended || !run.module) return;
     const text = (e.clipboardData && e.clipboardData.getData('text/plain')) || '';
     if (!text) return;
     e.preventDefault();
-    for (const c of text.replace(/\r\n?/g, '\n')) {
-      if (run.displayOpen) run.post(c === '\n' ? [EventCharacter, 1, 13, 0] : characterRecord(c));
-      else if (c === '\n' || c >= ' ') run.type(Array.from(encoder.encode(c)));
-    }
+    typeText(text);
   });
 
   // ---- The pointer: the driver's, drawn into the picture by the program.
@@ -461,11 +488,11 @@
 
   // ---- Buttons.
   newButton.addEventListener('click', () => {
-    newButton.blur();
+    keySink.focus({ preventScroll: true });
     start();
   });
   stopButton.addEventListener('click', () => {
-    stopButton.blur();
+    keySink.focus({ preventScroll: true });
     if (current && !current.ended) current.post([EventClose, 0, 0, 0]);
   });
 
@@ -483,5 +510,6 @@
   };
 
   clearCanvas();
+  keySink.focus({ preventScroll: true });
   start();
 })();

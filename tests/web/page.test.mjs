@@ -64,7 +64,7 @@ function scriptedTrack(label, answerList, endKey = 'Enter') {
     ...[...markers, start].map(p => `click ${p[0]} ${p[1]}`)].join('\n') + '\n';
   fs.writeFileSync(path.join(folder, 'events'), events);
   const run = spawnSync(path.resolve(build, 'velmora-trackedit-scripted'), ['events'], {
-    cwd: folder, input: answerList.join('\n') + '\n', timeout: 60000, encoding: 'latin1',
+    cwd: folder, input: Buffer.from(answerList.join('\n') + '\n', 'utf8'), timeout: 60000, encoding: 'latin1',
   });
   if (run.status !== 0) throw new Error(`the scripted editor ended with ${run.status}: ${run.stderr}`);
   return fs.readFileSync(path.join(folder, answerList[0] + '.92s'));
