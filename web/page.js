@@ -168,8 +168,18 @@
     }
 
     // The program's requests.
+    // A move followed by a button change ends a batch: the program takes
+    // the change at its next request, after it has read the new position,
+    // so a press that comes with its move (a tap, a quick click) is placed
+    // where it happened.
     takeEvents(heap32, at, capacity) {
-      const n = Math.min(capacity, this.events.length);
+      let n = Math.min(capacity, this.events.length);
+      for (let i = 0; i + 1 < n; ++i) {
+        if (this.events[i][0] === EventPointer && this.events[i + 1][0] === EventButtons) {
+          n = i + 1;
+          break;
+        }
+      }
       for (let i = 0; i < n; ++i) heap32.set(this.events[i], at + 4 * i);
       this.events.splice(0, n);
       return n;

@@ -160,7 +160,9 @@ int Drain(bool keysOnly = false) {
       }
     }
     total += n;
-    if (n < RecordsMax) return total;
+    // A short batch is all there is, or ends at a move whose button change
+    // waits for the next request (see the page's takeEvents).
+    if (n < RecordsMax || records[(n - 1) * RecordInts] == EventPointer) return total;
   }
 }
 

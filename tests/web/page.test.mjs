@@ -149,6 +149,24 @@ class Tab {
     await this.page.mouse.up();
     await this.settle();
   }
+  // A touch: the press comes with its position, no move before it.  The
+  // taps come at different moments of the program's polling (it sleeps a
+  // quarter second at a time in each of its requests), as a person's do.
+  async tap(x, y) {
+    const [px, py] = await this.pagePoint(x, y);
+    this.taps = (this.taps || 0) + 1;
+    await new Promise(r => setTimeout(r, (this.taps % 3) * 260));
+    if (this.browser.kind === 'firefox') {
+      // Its headless mode synthesizes no touches: a click at once after the
+      // move comes nearest.
+      await this.page.mouse.move(px, py);
+      await this.page.mouse.down();
+      await this.page.mouse.up();
+    } else {
+      await this.page.touchscreen.tap(px, py);
+    }
+    await this.settle();
+  }
   async key(name) {
     await this.page.keyboard.press(name);
     await this.settle();
@@ -198,17 +216,18 @@ class Tab {
 // Draws the oval and answers every question; `during` runs between the
 // marker clicks (keys typed there), `endKey` ends the centre line.
 async function drawOval(tab, answerList, { endKey = 'Enter', afterEnd = null, during = null, shot = null,
-  skipOpening = false, beforeOpening = null, atOpen = null } = {}) {
+  skipOpening = false, beforeOpening = null, atOpen = null, tap = false } = {}) {
+  const point = (x, y) => (tap ? tab.tap(x, y) : tab.click(x, y));
   if (beforeOpening) await beforeOpening();
   if (!skipOpening) for (const a of answerList.slice(0, 3)) await tab.answer(a);
   await tab.waitState('display');
   await tab.settle();
   if (atOpen) await atOpen();
-  for (const [x, y] of centre) await tab.click(x, y);
+  for (const [x, y] of centre) await point(x, y);
   await tab.key(endKey);
   if (afterEnd) await afterEnd();
   for (let i = 0; i < markers.length; ++i) {
-    await tab.click(...markers[i]);
+    await point(...markers[i]);
     if (during && i === 3) await during();
   }
   if (shot) {
@@ -216,7 +235,7 @@ async function drawOval(tab, answerList, { endKey = 'Enter', afterEnd = null, du
     await tab.settle();
     await tab.page.screenshot({ path: shot });
   }
-  await tab.click(...start);
+  await point(...start);
   for (const a of answerList.slice(3)) await tab.answer(a);
 }
 
@@ -228,11 +247,12 @@ function test(name, body) {
 
 // One viewport for each way the display is scaled: whole factor 1, whole
 // factor 2, and factor 2 in device pixels on a high-density screen.
+// The last is a touch screen: every point is a tap, with no move before it.
 const viewports = [
   { label: 'scale 1', viewport: { width: 900, height: 860 }, scale: 1, cssWidth: 640 },
   { label: 'scale 2', viewport: { width: 1400, height: 1400 }, scale: 2, cssWidth: 1280 },
-  { label: 'scale 2 on a screen of density 2', viewport: { width: 900, height: 860, deviceScaleFactor: 2 },
-    scale: 2, cssWidth: 640 },
+  { label: 'scale 2 on a touch screen of density 2',
+    viewport: { width: 900, height: 860, deviceScaleFactor: 2, hasTouch: true }, scale: 2, cssWidth: 640, tap: true },
 ];
 
 for (const v of viewports) {
@@ -262,6 +282,7 @@ for (const v of viewports) {
           check(got[i].join() === colour.join(), `pixel ${x} ${y} is ${got[i]}, expected ${colour}`));
       },
       shot: v.scale === 1 && browser.kind === 'chromium' ? screenshotPath : null,
+      tap: v.tap,
     });
     const status = await tab.ended();
     check(status === 0, `the run ended with status ${status}`);
