@@ -83,7 +83,13 @@ void EditAndEcho(Line& line, const char* text, int length, bool echo) {
     const int start = LastCharacterStart(line);
     HostConsoleWrite(line.Text + start, line.Length - start);
   }
-  for (int gone = before - line.Chars; gone > 0; --gone) ConsoleText("\b \b");
+  char rubOut[LineMaxChars * 3];
+  int used = 0;
+  for (int gone = before - line.Chars; gone > 0; --gone) {
+    std::memcpy(rubOut + used, "\b \b", 3);
+    used += 3;
+  }
+  if (used > 0) HostConsoleWrite(rubOut, used);
 }
 
 // After an ESC from a terminal: reads the rest of a cursor or function key's
@@ -97,8 +103,13 @@ bool SkipTerminalKey() {
     const int got = NextInputByte(byte, KeyRestWaitMs);
     if (got <= 0) return have > 1;  // the rest never came: a lone Esc, or a sequence cut short
     if (have == SequenceMax) {
-      // Too long to keep: dropped up to its final byte.
+      // Too long to keep: dropped up to its final byte, or up to a byte
+      // that cannot belong to it.
       if (byte >= 0x40 && byte <= 0x7E) return true;
+      if (byte < 0x20 || byte > 0x7E) {
+        GiveBack();
+        return true;
+      }
       continue;
     }
     sequence[have++] = byte;

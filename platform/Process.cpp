@@ -46,10 +46,12 @@ constexpr int EndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE, 
 constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 struct sigaction FaultActions[sizeof FaultSignals / sizeof FaultSignals[0]];
 
+// The real-time signals end a process by default too.
 sigset_t EndingSet() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : EndingSignals) sigaddset(&set, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
   return set;
 }
 
@@ -132,6 +134,7 @@ void InstallInterruptHandler() {
   sigaddset(&action.sa_mask, SIGTSTP);
   sigaddset(&action.sa_mask, SIGCONT);
   for (int signal : EndingSignals) sigaction(signal, &action, nullptr);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaction(signal, &action, nullptr);
 
   struct sigaction fault = {};
   fault.sa_sigaction = OnFaultSignal;

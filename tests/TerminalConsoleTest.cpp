@@ -60,6 +60,7 @@ struct Typed {
   std::string Bytes;
   int PauseMs = 20;
   int AfterStops = 0;  // and the program has stopped this many times (Ctrl-Z)
+  int Signal = 0;      // sent to the program after the bytes, from outside (a kill)
 };
 
 // Typing steps that answer the opening questions and then the closing ones.
@@ -222,6 +223,8 @@ TerminalRun RunAtTerminal(const std::string& dir, const std::string& events, con
       if (put > 0) at += static_cast<size_t>(put);
       else drain(5);
     }
+    const size_t job = lines.find("job ");
+    if (step.Signal != 0 && job != std::string::npos) kill(-std::stoi(lines.substr(job + 4)), step.Signal);
   }
   while (!done() && NowMs() < deadline) drain(10);
   if (!done()) {
@@ -387,13 +390,25 @@ TEST(TerminalConsole, CtrlCWritesOneCaretCAndEndsWith255WithTheSettingsBack) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;  // the sanitizers report a fault and end the run their own way
+#else
+constexpr bool Sanitized = false;
+#endif
+
 TEST(TerminalConsole, EveryEndGivesTheTerminalItsSettingsBack) {
   struct Case {
     const char* End;
     std::vector<Typed> Steps;
-    int Status;
+    int Status;  // -1: any but 0
   };
   const Case cases[] = {
+      {"SIGTERM while a line is read", {{NamePrompt, "OV", 20, 0, SIGTERM}}, 128 + SIGTERM},
+      {"SIGHUP while a line is read", {{NamePrompt, "OV", 20, 0, SIGHUP}}, 128 + SIGHUP},
+      {"SIGUSR1 while a line is read", {{NamePrompt, "OV", 20, 0, SIGUSR1}}, 128 + SIGUSR1},
+      {"a real-time signal while a line is read", {{NamePrompt, "OV", 20, 0, SIGRTMIN + 1}}, 128 + SIGRTMIN + 1},
+      {"a fault (SIGSEGV) while a line is read", {{NamePrompt, "OV", 20, 0, SIGSEGV}}, Sanitized ? -1 : 128 + SIGSEGV},
+      {"an abort while a line is read", {{NamePrompt, "OV", 20, 0, SIGABRT}}, Sanitized ? -1 : 128 + SIGABRT},
       {"Ctrl-D on an empty line is the end of input", {{NamePrompt, "\x04"}}, 100},
       {"Ctrl-D on a line emptied by Esc too", {{NamePrompt, "AB"}, {"", Esc, 300}, {"", "\x04", 300}}, 100},
       {"a reply that is no number", {{NamePrompt, "OVAL" + Enter}, {WidthPrompt, "abc" + Enter}}, 106},
@@ -405,7 +420,8 @@ TEST(TerminalConsole, EveryEndGivesTheTerminalItsSettingsBack) {
     const TerminalRun run = RunAtTerminal(dir, EndDrawing, c.Steps);
     SKIP_WITHOUT_TERMINAL(run);
     EXPECT_EQ(run.Failure, "") << c.End;
-    EXPECT_EQ(run.Status, c.Status) << c.End << "\n" << run.Screen;
+    if (c.Status >= 0) EXPECT_EQ(run.Status, c.Status) << c.End << "\n" << run.Screen;
+    else EXPECT_GT(run.Status, 0) << c.End;
     EXPECT_TRUE(run.SettingsKept) << c.End;
   }
 }
