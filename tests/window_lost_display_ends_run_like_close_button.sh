@@ -26,7 +26,7 @@ cases=(
 for case in "${cases[@]}"; do
   read -r how step <<<"$case"
   echo "$how in the step: $step"
-  [ -n "$XS_XVFB" ] && xs_running "$XS_XVFB" || xs_start_xvfb 1280x1024
+  if [ -z "$XS_XVFB" ] || ! xs_running "$XS_XVFB"; then xs_start_xvfb 1280x1024; fi
   xs_park_pointer
   xs_editor_start || continue
   cp "$earlier" "$XS_RUN/work/OVAL.92s"

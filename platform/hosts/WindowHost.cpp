@@ -212,6 +212,7 @@ void Present() {
 bool PictureStale() {
   const MouseDriverState& mouse = MouseDriver();
   const bool shown = mouse.ShowCounter == 0;
+  // overlay: || ShownOverlay != OverlayGeneration() (noted in BuildFrame)
   return NeedPresent || ShownGeneration != DisplayGeneration() || shown != CursorShown ||
          (shown && (mouse.X != CursorX || mouse.Y != CursorY));
 }
@@ -367,14 +368,17 @@ bool DisplayNamed(const char* driver) {
 }
 
 bool StartVideo() {
-  // The window's surface in the process's memory, never a texture on a
-  // renderer (see Present).
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   for (const char* driver : VisibleDrivers) {
     if (!DisplayNamed(driver)) continue;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(OnDisplayLost);
+    const char* started = SDL_GetCurrentVideoDriver();
+    // X11 and Windows show the window surface's pixels from the process's
+    // memory: no texture on a renderer for them (see Present).  The other
+    // drivers have no surface of their own, so SDL keeps its texture there.
+    if (std::strcmp(started, "x11") == 0 || std::strcmp(started, "windows") == 0)
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (std::strcmp(started, "x11") == 0) XSetIOErrorHandler(OnDisplayLost);
     return true;
   }
   return false;
@@ -479,7 +483,9 @@ void HostPump(InputRead kind) {
 }
 
 void HostEnd(int) {
-  if (DisplayLost) return;
-  DestroyWindow();
-  SDL_Quit();
+  // After a lost connection SDL and Xlib would only meet it again.
+  if (!DisplayLost) {
+    DestroyWindow();
+    SDL_Quit();
+  }
 }
