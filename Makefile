@@ -10,7 +10,7 @@ WERROR ?= ON
 BENCH_REPETITIONS ?= 9
 BENCH_CPU ?=
 
-.PHONY: run test deps build build-asan test-plain test-asan bench install clean
+.PHONY: run test deps build build-asan test-plain test-asan bench install clean web serve
 
 deps:
 	@bash tools/install-deps.sh
@@ -33,7 +33,8 @@ run: deps
 	@grep -E 'warning:' $(BUILD)/run-build.log || true
 	./$(BUILD)/velmora-trackedit
 
-test-plain: build
+# The browser tests need the web build too.
+test-plain: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan: build-asan
@@ -43,14 +44,26 @@ test-asan: build-asan
 
 test: test-plain test-asan
 
-bench: build
+bench: build web
 	$(if $(BENCH_CPU),taskset -c $(BENCH_CPU)) ./$(BUILD)/bench/velmora_bench \
 	  --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_report_aggregates_only=true
 	bash bench/window_idle_cpu.sh $(BUILD) $(CURDIR)
 	bash bench/window_first_frame.sh $(BUILD) $(CURDIR)
+	cd tests/web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund; } && \
+	  node bench.mjs $(CURDIR)/$(BUILD) $(CURDIR)/$(WEB_BUILD)
+
+# The editor as a web page (emscripten), in its own build folder.  Debian's
+# emscripten needs node's module path for its optimiser at -O2.
+WEB_BUILD ?= build-web
+web: deps
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DVELMORA_WERROR=$(WERROR) >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve: web
+	node tests/web/serve.mjs $(WEB_BUILD)
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)

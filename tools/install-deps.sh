@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
   python3
+  emscripten chromium firefox-esr
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -16,6 +17,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# Node and npm for the browser tests (puppeteer-core, installed by npm ci in
+# tests/web): Debian's, unless another node (with its own npm) is installed.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,0 +1,284 @@
+// The browser host: the page (web/page.js) shows the 640x480 picture in a
+// canvas, keeps the console pane, and gathers pointer, buttons, keys and the
+// bytes typed at a question.  This side takes what the page gathered at every
+// request that reads input, hands it to the shared code, and yields to the
+// browser (ASYNCIFY) while the program waits, so the page stays responsive
+// and costs next to nothing while nothing happens.  Emscripten lives here and
+// nowhere else.
+#include <emscripten.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Display.h"
+#include "platform/Host.h"
+#include "platform/Keyboard.h"
+#include "platform/MouseDriver.h"
+#include "platform/Palette.h"
+#include "platform/Process.h"
+
+// The page's side of the seam; `Module.page` is the run object the page
+// hands to each fresh instance of the program.
+EM_JS(int, PageTakeEvents, (int32_t* records, int capacity), {
+  return Module.page.takeEvents(HEAP32, records >> 2, capacity);
+});
+EM_JS(int, PageTakeConsole, (uint8_t* bytes, int capacity), {
+  return Module.page.takeConsole(HEAPU8, bytes, capacity);
+});
+EM_JS(void, PageWrite, (const char* text, int length), {
+  Module.page.write(HEAPU8.slice(text, text + length));
+});
+EM_JS(void, PageShowFrame, (const uint8_t* rgba, int width, int height), {
+  Module.page.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, PageDisplay, (int open), { Module.page.display(open !== 0); });
+EM_JS(void, PageTitle, (const char* text), { Module.page.title(UTF8ToString(text)); });
+EM_JS(void, PageReading, (int reading), { Module.page.reading(reading !== 0); });
+// The program waits for console bytes (true) or has them (false).
+EM_JS(void, PageAwaiting, (int waiting), { Module.page.awaiting(waiting !== 0); });
+EM_JS(void, PageEnd, (int status), { Module.page.end(status); });
+// Sleeps until the page has something new or `ms` have passed (0: just
+// lets the browser run once).  Listed in ASYNCIFY_IMPORTS.
+EM_JS(void, PageWait, (int ms), {
+  Asyncify.handleSleep(function(wakeUp) { Module.page.wait(ms, wakeUp); });
+});
+
+namespace {
+
+// What one record from the page holds: a kind and three values.
+enum PageEvent : int32_t {
+  EventPointer = 1,   // x, y in display pixels, not yet confined
+  EventButtons = 2,   // buttons down: bit 0 left, bit 1 right, bit 2 middle
+  EventCharacter = 3, // length, then up to 4 bytes of UTF-8 packed low byte first
+  EventTwoCode = 4,   // scan code of a function or cursor key
+  EventBreak = 5,     // Ctrl+Break
+  EventClose = 6,     // the page's Stop button
+};
+constexpr int RecordInts = 4;
+constexpr int RecordsMax = 64;
+
+constexpr double FrameMs = 16;
+// The longest sleep in one idle request; only a bound, as the page ends it
+// at its next event.
+constexpr int IdleWaitMs = 250;
+// How long the program may run on without giving the browser a turn.
+constexpr double YieldMs = 50;
+
+uint8_t IndexFrame[DisplayHeight * DisplayWidth];
+uint32_t Frame[DisplayHeight * DisplayWidth];  // RGBA as the canvas takes it
+
+bool Shown = false;             // the display is on the page
+uint32_t ShownGeneration = 0;   // picture generation last presented
+bool CursorShown = false;       // cursor as last presented
+int16_t CursorX = -1, CursorY = -1;
+double LastPresent = 0;
+double LastYield = 0;
+
+// The arrow cursor, 1 = white, 2 = black outline; hot spot top-left.  The
+// same shape as the window's.
+constexpr int CursorW = 11, CursorH = 18;
+constexpr const char* CursorShape[CursorH] = {
+    "2          ", "22         ", "212        ", "2112       ", "21112      ", "211112     ",
+    "2111112    ", "21111112   ", "211111112  ", "2111111112 ", "21111122222", "2112112    ",
+    "212 2112   ", "22  2112   ", "2    2112  ", "     2112  ", "      2112 ", "       22  ",
+};
+
+// The palette as the canvas's bytes R, G, B, A lie in memory.
+uint32_t CanvasColour(uint32_t rgb) {
+  return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+// Each frame: the display's pixels copied into an index frame, the
+// annotations drawn over them (OverlayDrawInto, once the overlay exists),
+// then the cursor, then the palette.
+void Present() {
+  std::memcpy(IndexFrame, DisplayPixels(), sizeof IndexFrame);
+  const MouseDriverState& mouse = MouseDriver();
+  CursorShown = mouse.ShowCounter == 0;
+  CursorX = mouse.X;
+  CursorY = mouse.Y;
+  if (CursorShown) {
+    for (int dy = 0; dy < CursorH; ++dy)
+      for (int dx = 0; dx < CursorW; ++dx) {
+        const char c = CursorShape[dy][dx];
+        const int px = CursorX + dx, py = CursorY + dy;
+        if (c == ' ' || px < 0 || py < 0 || px >= DisplayWidth || py >= DisplayHeight) continue;
+        IndexFrame[py * DisplayWidth + px] = c == '1' ? ColourCentre : ColourRoad;
+      }
+  }
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = CanvasColour(Palette16[i]);
+  for (int i = 0; i < DisplayWidth * DisplayHeight; ++i) Frame[i] = colours[IndexFrame[i] & 15];
+  PageShowFrame(reinterpret_cast<const uint8_t*>(Frame), DisplayWidth, DisplayHeight);
+  ShownGeneration = DisplayGeneration();
+  LastPresent = emscripten_get_now();
+}
+
+bool PictureStale() {
+  const MouseDriverState& mouse = MouseDriver();
+  const bool shown = mouse.ShowCounter == 0;
+  return ShownGeneration != DisplayGeneration() || shown != CursorShown ||
+         (shown && (mouse.X != CursorX || mouse.Y != CursorY));
+}
+
+// Hands everything the page gathered over to the shared code; `keysOnly`
+// drops pointer and buttons (the display is closing).  Returns the number
+// of records taken.
+int Drain(bool keysOnly = false) {
+  int32_t records[RecordsMax * RecordInts];
+  int total = 0;
+  for (;;) {
+    const int n = PageTakeEvents(records, RecordsMax);
+    for (int i = 0; i < n; ++i) {
+      const int32_t* r = records + i * RecordInts;
+      switch (r[0]) {
+        case EventPointer:
+          if (!keysOnly) PostPointer(r[1], r[2]);
+          break;
+        case EventButtons:
+          if (!keysOnly) PostButtons(static_cast<uint8_t>(r[1] & 7));
+          break;
+        case EventCharacter: {
+          char text[4];
+          for (int b = 0; b < 4; ++b) text[b] = static_cast<char>((static_cast<uint32_t>(r[2]) >> (8 * b)) & 0xFF);
+          PostKey(CharacterKey(text, r[1]));
+          break;
+        }
+        case EventTwoCode:
+          PostKey(TwoCodeKey(static_cast<uint8_t>(r[1])));
+          break;
+        case EventBreak:
+          BreakProcess();
+        case EventClose:
+          CloseProcess();
+        default:
+          break;
+      }
+    }
+    total += n;
+    // A short batch is all there is, or ends at a move whose button change
+    // waits for the next request (see the page's takeEvents).
+    if (n < RecordsMax || records[(n - 1) * RecordInts] == EventPointer) return total;
+  }
+}
+
+// Sleeps in the page; the browser runs meanwhile.
+void Wait(int ms) {
+  PageWait(ms);
+  LastYield = emscripten_get_now();
+}
+
+// What the program could read: when none of it changed since the last
+// request, and no event came, the answer would be the same again.
+struct InputStamp {
+  uint32_t Picture = 0;
+  int Keys = 0;
+  int16_t X = 0, Y = 0;
+  uint8_t Buttons = 0;
+  uint16_t Presses[3] = {};
+};
+
+bool SameStamp(const InputStamp& a, const InputStamp& b) {
+  return a.Picture == b.Picture && a.Keys == b.Keys && a.X == b.X && a.Y == b.Y && a.Buttons == b.Buttons &&
+         std::memcmp(a.Presses, b.Presses, sizeof a.Presses) == 0;
+}
+
+InputStamp LastStamp;
+
+InputStamp StampNow() {
+  const MouseDriverState& mouse = MouseDriver();
+  InputStamp stamp;
+  stamp.Picture = DisplayGeneration();
+  stamp.Keys = KeysQueued();
+  stamp.X = mouse.X;
+  stamp.Y = mouse.Y;
+  stamp.Buttons = mouse.Buttons;
+  for (int b = 0; b < 3; ++b) stamp.Presses[b] = mouse.Presses[b];
+  return stamp;
+}
+
+}  // namespace
+
+// The run's working folder, in the page's memory; the page takes the track
+// file from there.
+constexpr const char* WorkFolder = "/tracks";
+
+void HostStart(int, char**) {
+  mkdir(WorkFolder, 0777);
+  if (chdir(WorkFolder) != 0) std::perror(WorkFolder);
+}
+
+bool HostOpenDisplay() {
+  Shown = true;
+  PageDisplay(1);
+  Present();
+  return true;
+}
+
+void HostCloseDisplay() {
+  // Keys typed up to the close are kept for the console's next answer.
+  Drain(true);
+  Shown = false;
+  PageDisplay(0);
+}
+
+void HostTitle(const char* text) { PageTitle(text); }
+
+void HostPump(InputRead kind) {
+  bool changed = Drain() > 0;
+  if (!Shown) return;
+  // What the last request folded in (a press, a move) or drew counts as a
+  // change too; and a question about keys while one waits is answered at
+  // once: KeyWaiting never waits.
+  const InputStamp stamp = StampNow();
+  if (!SameStamp(stamp, LastStamp)) changed = true;
+  LastStamp = stamp;
+  if (MouseInputPending() || (kind == InputRead::Keyboard && stamp.Keys > 0)) changed = true;
+  if (changed) {
+    const double now = emscripten_get_now();
+    if (PictureStale() && now - LastPresent >= FrameMs) Present();
+    // The browser shows frames and delivers events only between turns.
+    if (now - LastYield >= YieldMs) Wait(0);
+    return;
+  }
+  // Nothing new since the last request: show what is stale, then sleep until
+  // the page has something new.  Once shown, nothing is stale, so no frame is
+  // due: only an event can change what the program reads or what is shown.
+  if (PictureStale()) Present();
+  Wait(IdleWaitMs);
+  Drain();
+}
+
+void HostEnd(int status) {
+  Shown = false;
+  PageEnd(status);
+}
+
+ConsoleKind HostConsoleKind() { return ConsoleKind::Page; }
+
+int HostConsoleRead(uint8_t* bytes, int capacity, int waitMs) {
+  const double until = emscripten_get_now() + waitMs;
+  bool awaiting = false;
+  for (;;) {
+    Drain();  // Ctrl+Break and Stop end the run here
+    const int n = PageTakeConsole(bytes, capacity);
+    const double left = until - emscripten_get_now();
+    if (n > 0 || (waitMs >= 0 && left <= 0)) {
+      if (awaiting) PageAwaiting(0);
+      return n;
+    }
+    if (!awaiting) PageAwaiting(1);
+    awaiting = true;
+    Wait(waitMs >= 0 && left < IdleWaitMs ? static_cast<int>(left) + 1 : IdleWaitMs);
+  }
+}
+
+void HostConsoleWrite(const char* text, int length) {
+  if (length > 0) PageWrite(text, length);
+}
+
+void HostConsoleReading(bool reading) { PageReading(reading ? 1 : 0); }
