@@ -8,7 +8,6 @@
 // widening of its distance to the nearest of them.
 #include "editor/RoadMask.h"
 
-#include <bit>
 #include <cstring>
 
 #include "platform/Display.h"
@@ -176,6 +175,7 @@ void StampRowsVector(const RowMask& row, int y, int last, RowMask* target, int r
 
 #endif
 
+#ifdef VELMORA_ROW_SSE2
 // For each byte: the positions of its set bits, lowest first, and how many.
 struct BytePositions {
   uint8_t At[256][8];
@@ -194,6 +194,7 @@ constexpr BytePositions MakeBytePositions() {
 }
 
 constexpr BytePositions Positions = MakeBytePositions();
+#endif
 
 }  // namespace
 
@@ -226,7 +227,7 @@ int32_t ListRowPoints(const RowMask& mask, int16_t y, CentrePoint* out, RowPath 
 #endif
   for (int w = 0; w < RowMaskWords; ++w)
     for (uint64_t bits = mask.Word[w]; bits != 0; bits &= bits - 1)
-      *at++ = CentrePoint{static_cast<int16_t>(w * 64 + std::countr_zero(bits)), y};
+      *at++ = CentrePoint{static_cast<int16_t>(w * 64 + LowestSetBit(bits)), y};
   return static_cast<int32_t>(at - out);
 }
 

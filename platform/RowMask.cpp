@@ -1,6 +1,5 @@
 #include "platform/RowMask.h"
 
-#include <bit>
 #include <cstring>
 
 #ifdef VELMORA_ROW_SSE2
@@ -14,7 +13,7 @@ constexpr uint64_t Bytes7F = 0x7F7F7F7F7F7F7F7FULL;
 constexpr uint64_t Bytes80 = 0x8080808080808080ULL;
 // The words below hold pixel k in byte k, which is how a little-endian
 // load sees the row; other byte orders take the pixel-by-pixel loops.
-constexpr bool WordsInPixelOrder = std::endian::native == std::endian::little;
+constexpr bool WordsInPixelOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 uint64_t Load64(const uint8_t* at) {
   uint64_t v;
@@ -175,7 +174,7 @@ int NextBit(const RowMask& mask, int from, int end, uint64_t flip) {
   uint64_t word = (mask.Word[w] ^ flip) & (~uint64_t{0} << (from & 63));
   for (;;) {
     if (word != 0) {
-      const int x = w * 64 + std::countr_zero(word);
+      const int x = w * 64 + LowestSetBit(word);
       return x < end ? x : end;
     }
     if (++w * 64 >= end) return end;

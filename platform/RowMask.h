@@ -38,6 +38,10 @@ void PaintRow(uint8_t* row, const RowMask& mask, uint8_t colour, RowPath path);
 
 bool RowMaskEmpty(const RowMask& mask);
 
+// The index of the lowest set bit of a word that is not 0 (the browser build
+// is C++17, which has no std::countr_zero).
+inline int LowestSetBit(uint64_t word) { return __builtin_ctzll(word); }
+
 // The first x from `from` to `end` - 1 (end <= RowMaskPixels) whose bit is
 // set, or clear; `end` when there is none.
 int NextSetBit(const RowMask& mask, int from, int end);

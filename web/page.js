@@ -359,7 +359,11 @@
     createVelmoraTrackEdit({
       page: run,
       print: text => console.log(text),
-      printErr: text => console.warn(text),
+      // What the program says on standard error (where the file went, and
+      // what would make the track unraceable) belongs in the pane too.
+      printErr: text => {
+        if (run === current) Terminal.write(encoder.encode(text + '\n'));
+      },
       onAbort: what => run.failed(new Error('the program aborted: ' + what)),
     }).then(module => {
       run.module = module;

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/Display.h"
+#include "platform/Frame.h"
 #include "platform/Host.h"
 #include "platform/Keyboard.h"
 #include "platform/MouseDriver.h"
@@ -72,58 +73,27 @@ uint8_t IndexFrame[DisplayHeight * DisplayWidth];
 uint32_t Frame[DisplayHeight * DisplayWidth];  // RGBA as the canvas takes it
 
 bool Shown = false;             // the display is on the page
-uint32_t ShownGeneration = 0;   // picture generation last presented
-bool CursorShown = false;       // cursor as last presented
-int16_t CursorX = -1, CursorY = -1;
+FrameContent ShownContent;      // what the frame last presented shows
 double LastPresent = 0;
 double LastYield = 0;
-
-// The arrow cursor, 1 = white, 2 = black outline; hot spot top-left.  The
-// same shape as the window's.
-constexpr int CursorW = 11, CursorH = 18;
-constexpr const char* CursorShape[CursorH] = {
-    "2          ", "22         ", "212        ", "2112       ", "21112      ", "211112     ",
-    "2111112    ", "21111112   ", "211111112  ", "2111111112 ", "21111122222", "2112112    ",
-    "212 2112   ", "22  2112   ", "2    2112  ", "     2112  ", "      2112 ", "       22  ",
-};
 
 // The palette as the canvas's bytes R, G, B, A lie in memory.
 uint32_t CanvasColour(uint32_t rgb) {
   return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
-// Each frame: the display's pixels copied into an index frame, the
-// annotations drawn over them (OverlayDrawInto, once the overlay exists),
-// then the cursor, then the palette.
+// Each frame: the display with its annotations and the cursor, as palette
+// indices, then in the canvas's colours.
 void Present() {
-  std::memcpy(IndexFrame, DisplayPixels(), sizeof IndexFrame);
-  const MouseDriverState& mouse = MouseDriver();
-  CursorShown = mouse.ShowCounter == 0;
-  CursorX = mouse.X;
-  CursorY = mouse.Y;
-  if (CursorShown) {
-    for (int dy = 0; dy < CursorH; ++dy)
-      for (int dx = 0; dx < CursorW; ++dx) {
-        const char c = CursorShape[dy][dx];
-        const int px = CursorX + dx, py = CursorY + dy;
-        if (c == ' ' || px < 0 || py < 0 || px >= DisplayWidth || py >= DisplayHeight) continue;
-        IndexFrame[py * DisplayWidth + px] = c == '1' ? ColourCentre : ColourRoad;
-      }
-  }
+  ShownContent = ComposeFrame(IndexFrame);
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = CanvasColour(Palette16[i]);
   for (int i = 0; i < DisplayWidth * DisplayHeight; ++i) Frame[i] = colours[IndexFrame[i] & 15];
   PageShowFrame(reinterpret_cast<const uint8_t*>(Frame), DisplayWidth, DisplayHeight);
-  ShownGeneration = DisplayGeneration();
   LastPresent = emscripten_get_now();
 }
 
-bool PictureStale() {
-  const MouseDriverState& mouse = MouseDriver();
-  const bool shown = mouse.ShowCounter == 0;
-  return ShownGeneration != DisplayGeneration() || shown != CursorShown ||
-         (shown && (mouse.X != CursorX || mouse.Y != CursorY));
-}
+bool PictureStale() { return !SameFrameContent(ShownContent, CurrentFrameContent()); }
 
 // Hands everything the page gathered over to the shared code; `keysOnly`
 // drops pointer and buttons (the display is closing).  Returns the number

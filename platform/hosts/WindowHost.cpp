@@ -9,10 +9,10 @@
 
 #include "platform/Console.h"
 #include "platform/Display.h"
+#include "platform/Frame.h"
 #include "platform/Host.h"
 #include "platform/Keyboard.h"
 #include "platform/MouseDriver.h"
-#include "platform/Overlay.h"
 #include "platform/Palette.h"
 #include "platform/Process.h"
 #include "platform/Record.h"
@@ -54,10 +54,7 @@ SDL_Surface* ShownSurface = nullptr;
 int ShownSurfaceW = 0, ShownSurfaceH = 0;
 
 char Title[160] = "Velmora track editor";
-uint32_t ShownGeneration = 0;   // picture generation last presented
-uint32_t ShownOverlay = 0;      // overlay generation last presented
-bool CursorShown = false;       // cursor as last presented
-int16_t CursorX = -1, CursorY = -1;
+FrameContent ShownContent;      // what the frame last presented shows
 bool NeedPresent = true;        // window exposed or resized, or picture changed
 Uint32 LastPresent = 0;
 uint8_t Buttons = 0;
@@ -80,33 +77,6 @@ SDL_Rect Placement(int w, int h) {
   r.x = (w - r.w) / 2;
   r.y = (h - r.h) / 2;
   return r;
-}
-
-// The arrow cursor, 1 = white, 2 = black outline; hot spot top-left.
-constexpr int CursorW = 11, CursorH = 18;
-constexpr const char* CursorShape[CursorH] = {
-    "2          ", "22         ", "212        ", "2112       ", "21112      ", "211112     ",
-    "2111112    ", "21111112   ", "211111112  ", "2111111112 ", "21111122222", "2112112    ",
-    "212 2112   ", "22  2112   ", "2    2112  ", "     2112  ", "      2112 ", "       22  ",
-};
-constexpr uint8_t CursorWhite = 15, CursorBlack = 0;
-
-// The frame as palette indices: the display, its annotations, the cursor.
-void BuildFrame() {
-  std::memcpy(Frame, DisplayPixels(), sizeof Frame);
-  OverlayDrawInto(&Frame[0][0]);
-  const MouseDriverState& mouse = MouseDriver();
-  CursorShown = mouse.ShowCounter == 0;
-  CursorX = mouse.X;
-  CursorY = mouse.Y;
-  if (!CursorShown) return;
-  for (int dy = 0; dy < CursorH; ++dy)
-    for (int dx = 0; dx < CursorW; ++dx) {
-      const char c = CursorShape[dy][dx];
-      const int px = CursorX + dx, py = CursorY + dy;
-      if (c == ' ' || px < 0 || py < 0 || px >= DisplayWidth || py >= DisplayHeight) continue;
-      Frame[py][px] = c == '1' ? CursorWhite : CursorBlack;
-    }
 }
 
 // Writes display columns [x0, x1) of frame row y into surface rows
@@ -157,9 +127,7 @@ void WriteWholeSurface(SDL_Surface* surface, const Uint32* colours, const SDL_Re
 
 void Present() {
   if (!Window) return;
-  BuildFrame();
-  ShownGeneration = DisplayGeneration();
-  ShownOverlay = OverlayGeneration();
+  ShownContent = ComposeFrame(&Frame[0][0]);
   LastPresent = SDL_GetTicks();
   NeedPresent = false;
   // The surface is made anew after a resize; its pixels are then unknown.
@@ -213,13 +181,7 @@ void Present() {
   if (count > 0) SDL_UpdateWindowSurfaceRects(Window, rects, count);
 }
 
-bool PictureStale() {
-  const MouseDriverState& mouse = MouseDriver();
-  const bool shown = mouse.ShowCounter == 0;
-  return NeedPresent || ShownGeneration != DisplayGeneration() || ShownOverlay != OverlayGeneration() ||
-         shown != CursorShown ||
-         (shown && (mouse.X != CursorX || mouse.Y != CursorY));
-}
+bool PictureStale() { return NeedPresent || !SameFrameContent(ShownContent, CurrentFrameContent()); }
 
 void PostWindowPointer(int wx, int wy) {
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
