@@ -17,6 +17,7 @@
 #include "platform/Display.h"
 #include "platform/Frame.h"
 #include "platform/Host.h"
+#include "platform/Idle.h"
 #include "platform/Keyboard.h"
 #include "platform/MouseDriver.h"
 #include "platform/Palette.h"
@@ -142,35 +143,6 @@ void Wait(int ms) {
   LastYield = emscripten_get_now();
 }
 
-// What the program could read: when none of it changed since the last
-// request, and no event came, the answer would be the same again.
-struct InputStamp {
-  uint32_t Picture = 0;
-  int Keys = 0;
-  int16_t X = 0, Y = 0;
-  uint8_t Buttons = 0;
-  uint16_t Presses[3] = {};
-};
-
-bool SameStamp(const InputStamp& a, const InputStamp& b) {
-  return a.Picture == b.Picture && a.Keys == b.Keys && a.X == b.X && a.Y == b.Y && a.Buttons == b.Buttons &&
-         std::memcmp(a.Presses, b.Presses, sizeof a.Presses) == 0;
-}
-
-InputStamp LastStamp;
-
-InputStamp StampNow() {
-  const MouseDriverState& mouse = MouseDriver();
-  InputStamp stamp;
-  stamp.Picture = DisplayGeneration();
-  stamp.Keys = KeysQueued();
-  stamp.X = mouse.X;
-  stamp.Y = mouse.Y;
-  stamp.Buttons = mouse.Buttons;
-  for (int b = 0; b < 3; ++b) stamp.Presses[b] = mouse.Presses[b];
-  return stamp;
-}
-
 }  // namespace
 
 // The run's working folder, in the page's memory; the page takes the track
@@ -201,13 +173,7 @@ void HostTitle(const char* text) { PageTitle(text); }
 void HostPump(InputRead kind) {
   bool changed = Drain() > 0;
   if (!Shown) return;
-  // What the last request folded in (a press, a move) or drew counts as a
-  // change too; and a question about keys while one waits is answered at
-  // once: KeyWaiting never waits.
-  const InputStamp stamp = StampNow();
-  if (!SameStamp(stamp, LastStamp)) changed = true;
-  LastStamp = stamp;
-  if (MouseInputPending() || (kind == InputRead::Keyboard && stamp.Keys > 0)) changed = true;
+  if (InputChangedSinceLastRequest(kind)) changed = true;
   if (changed) {
     const double now = emscripten_get_now();
     if (PictureStale() && now - LastPresent >= FrameMs) Present();

@@ -11,6 +11,7 @@
 #include "platform/Display.h"
 #include "platform/Frame.h"
 #include "platform/Host.h"
+#include "platform/Idle.h"
 #include "platform/Keyboard.h"
 #include "platform/MouseDriver.h"
 #include "platform/Palette.h"
@@ -402,35 +403,6 @@ void HostTitle(const char* text) {
   if (Window) SDL_SetWindowTitle(Window, Title);
 }
 
-namespace {
-
-// What the program could read: when none of it changed since the last
-// request, and no event came, the answer would be the same again.
-struct InputStamp {
-  uint32_t Picture = 0;
-  int Keys = 0;
-  int16_t X = 0, Y = 0;
-  uint8_t Buttons = 0;
-  uint16_t Presses[3] = {};
-  bool operator==(const InputStamp&) const = default;
-};
-
-InputStamp LastStamp;
-
-InputStamp StampNow() {
-  const MouseDriverState& mouse = MouseDriver();
-  InputStamp stamp;
-  stamp.Picture = DisplayGeneration();
-  stamp.Keys = KeysQueued();
-  stamp.X = mouse.X;
-  stamp.Y = mouse.Y;
-  stamp.Buttons = mouse.Buttons;
-  for (int b = 0; b < 3; ++b) stamp.Presses[b] = mouse.Presses[b];
-  return stamp;
-}
-
-}  // namespace
-
 void HostPump(InputRead kind) {
   if (!Window) return;
   bool changed = false;
@@ -439,13 +411,7 @@ void HostPump(InputRead kind) {
     Handle(event);
     changed = true;
   }
-  // What the last request folded in (a press, a move) or drew counts as a
-  // change too; and a question about keys while one waits is answered at
-  // once: KeyWaiting never waits.
-  const InputStamp stamp = StampNow();
-  if (!(stamp == LastStamp)) changed = true;
-  LastStamp = stamp;
-  if (MouseInputPending() || (kind == InputRead::Keyboard && stamp.Keys > 0)) changed = true;
+  if (InputChangedSinceLastRequest(kind)) changed = true;
   if (changed) {
     if (PictureStale() && SDL_GetTicks() - LastPresent >= FrameMs) Present();
     return;
