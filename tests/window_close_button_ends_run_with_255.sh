@@ -10,7 +10,6 @@ SRC=${2:?source folder}
 . "$SRC/tools/xwin/session.bash"
 
 xs_start_xvfb 1280x1024
-markers=("30 30" "30 90" "60 30" "60 90" "180 30" "180 90" "120 40" "120 80")
 
 for step in centre-line markers start; do
   echo "closing in the step: $step"
@@ -22,25 +21,7 @@ for step in centre-line markers start; do
     xs_editor_wait 5
     continue
   fi
-  case $step in
-    centre-line)
-      xs_draw_centre_line "60 60"
-      ;;
-    markers)
-      xs_draw_centre_line "60 60" "180 60"
-      xs_step_key Return
-      xs_step_click 30 30
-      ;;
-    start)
-      xs_draw_centre_line "60 60" "180 60"
-      xs_step_key Return
-      for point in "${markers[@]}"; do
-        # shellcheck disable=SC2086
-        xs_step_click $point
-      done
-      xs_wait_until 10 xs_shows "$XS_GREEN" 124 60 || xs_fail "$step: segment 4 is not drawn"
-      ;;
-  esac
+  xs_reach_step "$step" "$step"
   xs_window_exists || xs_fail "$step: the window is gone before it was closed"
   xs_close
   xs_editor_wait 20

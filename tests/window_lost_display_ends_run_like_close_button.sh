@@ -10,7 +10,6 @@ SRC=${2:?source folder}
 # shellcheck source=tools/xwin/session.bash
 . "$SRC/tools/xwin/session.bash"
 
-markers=("30 30" "30 90" "60 30" "60 90" "180 30" "180 90" "120 40" "120 80")
 earlier="$XS_TMP/earlier.92s"
 printf 'a track file from an earlier run\n' >"$earlier"
 
@@ -36,25 +35,7 @@ for case in "${cases[@]}"; do
     xs_editor_wait 5
     continue
   fi
-  case $step in
-    centre-line)
-      xs_draw_centre_line "60 60"
-      ;;
-    markers)
-      xs_draw_centre_line "60 60" "180 60"
-      xs_step_key Return
-      xs_step_click 30 30
-      ;;
-    start)
-      xs_draw_centre_line "60 60" "180 60"
-      xs_step_key Return
-      for point in "${markers[@]}"; do
-        # shellcheck disable=SC2086
-        xs_step_click $point
-      done
-      xs_wait_until 10 xs_shows "$XS_GREEN" 124 60 || xs_fail "$case: segment 4 is not drawn"
-      ;;
-  esac
+  xs_reach_step "$step" "$case"
   xs_window_exists || xs_fail "$case: the window is gone too early"
   case $how in
     windowkill) timeout 5 xdotool windowkill "$XS_WINDOW" || xs_fail "$case: xdotool windowkill failed" ;;

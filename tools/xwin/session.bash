@@ -283,6 +283,33 @@ xs_draw_centre_line() {
   done
 }
 
+# The editor waiting in STEP (centre-line, markers or start) of a small run:
+# a two-point centre line, then for the later steps the key that ends it and
+# the marker clicks before that step.  LABEL names the case in a failure.
+XS_STEP_MARKERS=("30 30" "30 90" "60 30" "60 90" "180 30" "180 90" "120 40" "120 80")
+xs_reach_step() {  # step label
+  local step=$1 label=$2 point
+  case $step in
+    centre-line)
+      xs_draw_centre_line "60 60"
+      ;;
+    markers)
+      xs_draw_centre_line "60 60" "180 60"
+      xs_step_key Return
+      xs_step_click 30 30
+      ;;
+    start)
+      xs_draw_centre_line "60 60" "180 60"
+      xs_step_key Return
+      for point in "${XS_STEP_MARKERS[@]}"; do
+        # shellcheck disable=SC2086
+        xs_step_click $point
+      done
+      xs_wait_until 10 xs_shows "$XS_GREEN" 124 60 || xs_fail "$label: segment 4 is not drawn"
+      ;;
+  esac
+}
+
 xs_close() {  # the window manager's close button
   "$XWIN" close "$XS_WINDOW" || xs_fail "could not ask the window to close"
 }
