@@ -56,16 +56,19 @@ void DrawArea(Track track) {
 }
 
 // Standard input from a pipe holding each run's answers, standard output
-// thrown away, the working folder a fresh one; all put back afterwards.
+// and the closing report on standard error thrown away, the working folder a
+// fresh one; all put back afterwards.
 struct WriterSurroundings {
   std::string Folder = BenchFolder();
-  int SavedIn = dup(STDIN_FILENO), SavedOut = dup(STDOUT_FILENO), SavedCwd = open(".", O_RDONLY | O_DIRECTORY);
+  int SavedIn = dup(STDIN_FILENO), SavedOut = dup(STDOUT_FILENO), SavedErr = dup(STDERR_FILENO),
+      SavedCwd = open(".", O_RDONLY | O_DIRECTORY);
   int Answers[2] = {-1, -1};
   WriterSurroundings() {
     std::fflush(stdout);
     if (pipe(Answers) != 0 || chdir(Folder.c_str()) != 0) std::abort();
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
     close(null);
     dup2(Answers[0], STDIN_FILENO);
   }
@@ -73,8 +76,9 @@ struct WriterSurroundings {
     std::fflush(stdout);
     dup2(SavedIn, STDIN_FILENO);
     dup2(SavedOut, STDOUT_FILENO);
+    dup2(SavedErr, STDERR_FILENO);
     if (fchdir(SavedCwd) != 0) std::abort();
-    for (int fd : {SavedIn, SavedOut, SavedCwd, Answers[0], Answers[1]}) close(fd);
+    for (int fd : {SavedIn, SavedOut, SavedErr, SavedCwd, Answers[0], Answers[1]}) close(fd);
     RemoveFolder(Folder);
   }
 };

@@ -73,7 +73,8 @@ try {
   }));
   console.log(`web: ${wasmLine}`);
   const native = spawnSync(path.join(build, 'bench', 'velmora_bench'),
-    ['--benchmark_filter=ScanAndStampScribbledFull', '--benchmark_format=json'], { encoding: 'utf8', timeout: 120000 });
+    ['--benchmark_filter=^StampOnly/ZigZag$', '--benchmark_repetitions=9', '--benchmark_report_aggregates_only=true',
+     '--benchmark_format=json'], { encoding: 'utf8', timeout: 120000 });
   try {
     const result = JSON.parse(native.stdout).benchmarks.find(b => b.aggregate_name === 'median');
     console.log(`native scan+stamp scribbled-full: ${result.real_time.toFixed(2)} ${result.time_unit} (median)`);
