@@ -99,11 +99,14 @@ void CreateTrackFile() {
   if (!NewFileCreate(Track, FileName)) FileFailed(SiteCreate);
 }
 
+// On the console, where the dialogue is (the page's pane included).
 [[noreturn]] void TrackTooLarge(uint32_t dataLength) {
-  std::printf(
-      "The track is too large for a TI-92 variable: its data would take %lu bytes, "
-      "at most %lu fit.  No file was written.\n",
-      static_cast<unsigned long>(dataLength), static_cast<unsigned long>(DataLengthMax));
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "The track is too large for a TI-92 variable: its data would take %lu bytes, "
+                "at most %lu fit.  No file was written.\n",
+                static_cast<unsigned long>(dataLength), static_cast<unsigned long>(DataLengthMax));
+  WritePrompt(text);
   EndProcess(ExitTrackTooLarge);
 }
 
