@@ -27,8 +27,6 @@
 
 namespace {
 
-std::string Inspector() { return std::string(VELMORA_BUILD_DIR) + "/velmora-trackinfo"; }
-
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary);
   file << bytes;

@@ -138,6 +138,16 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
 
 std::string ScriptedEditor() { return std::string(VELMORA_BUILD_DIR) + "/velmora-trackedit-scripted"; }
 std::string WindowEditor() { return std::string(VELMORA_BUILD_DIR) + "/velmora-trackedit"; }
+std::string Inspector() { return std::string(VELMORA_BUILD_DIR) + "/velmora-trackinfo"; }
+
+RunResult Inspect(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{Inspector()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunOptions options;
+  options.WorkDir = dir;
+  options.TimeoutSeconds = 20;
+  return RunProgram(argv, options);
+}
 
 RunResult RunScripted(const std::string& dir, const std::string& events, const std::string& input,
                       const std::vector<std::string>& extraArgs) {

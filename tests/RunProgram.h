@@ -36,6 +36,9 @@ RunResult RunScripted(const std::string& dir, const std::string& events, const s
 // Paths of the built programs.
 std::string ScriptedEditor();
 std::string WindowEditor();
+std::string Inspector();
+// The inspector with `args`, in `dir`.
+RunResult Inspect(const std::string& dir, const std::vector<std::string>& args);
 // Whole file as bytes; empty when missing.
 std::string ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);

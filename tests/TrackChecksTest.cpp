@@ -14,17 +14,6 @@
 
 namespace {
 
-std::string Inspector() { return std::string(VELMORA_BUILD_DIR) + "/velmora-trackinfo"; }
-
-RunResult Inspect(const std::string& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{Inspector()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  RunOptions options;
-  options.WorkDir = dir;
-  options.TimeoutSeconds = 20;
-  return RunProgram(argv, options);
-}
-
 // An oval around (240, 120) on a 480x240 area, closed on its first point.
 const char* const OvalCentreLine =
     "click 120 40\nclick 360 40\nclick 430 80\nclick 440 120\nclick 430 160\nclick 360 200\n"

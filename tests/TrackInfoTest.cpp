@@ -25,20 +25,9 @@
 
 namespace {
 
-std::string Inspector() { return std::string(VELMORA_BUILD_DIR) + "/velmora-trackinfo"; }
-
 void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-RunResult Inspect(const std::string& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{Inspector()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  RunOptions options;
-  options.WorkDir = dir;
-  options.TimeoutSeconds = 20;
-  return RunProgram(argv, options);
 }
 
 // Sets the BE16 at `at` (the checksum is left alone: the fault before it must
