@@ -74,6 +74,22 @@ bool NameBegins(Display* display, Window window, const char* prefix) {
   return match;
 }
 
+// Calls `found` with every viewable child of `root` whose name begins with
+// `prefix`: the windows already mapped when a watch starts.
+template <typename Found>
+void ForEachShownWindow(Display* display, Window root, const char* prefix, Found found) {
+  Window rootReturn = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+        NameBegins(display, children[i], prefix))
+      found(children[i]);
+  }
+  if (children) XFree(children);
+}
+
 double Now() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -89,20 +105,11 @@ int WatchMap(Display* display, const char* prefix, double seconds) {
   int seen = 0;
 
   // Windows mapped before we listened.
-  Window rootReturn = 0, parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count; ++i) {
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-          NameBegins(display, children[i], prefix)) {
-        std::printf("%lu\n", children[i]);
-        ++seen;
-      }
-    }
-    if (children) XFree(children);
-    std::fflush(stdout);
-  }
+  ForEachShownWindow(display, root, prefix, [&](Window window) {
+    std::printf("%lu\n", window);
+    ++seen;
+  });
+  std::fflush(stdout);
 
   const double deadline = Now() + seconds;
   pollfd fd = {ConnectionNumber(display), POLLIN, 0};
@@ -149,19 +156,8 @@ int WaitPixel(Display* display, const char* target, int x, int y, long colour, d
   XSync(display, False);
   std::puts("ready");
   std::fflush(stdout);
-  if (byName) {  // a window mapped before we listened
-    Window rootReturn = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
-      for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            NameBegins(display, children[i], target))
-          window = children[i];
-      }
-      if (children) XFree(children);
-    }
-  }
+  // A window mapped before we listened.
+  if (byName) ForEachShownWindow(display, root, target, [&](Window found) { window = found; });
   const double deadline = Now() + seconds;
   pollfd fd = {ConnectionNumber(display), POLLIN, 0};
   for (;;) {
