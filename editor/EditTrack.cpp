@@ -1,8 +1,4 @@
 // The run from the first question to the last phase.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -27,42 +23,21 @@ int32_t AskInRange(const char* prompt, int32_t low, int32_t high) {
   }
 }
 
-// The file just written and its area, read back for the checks.
-uint8_t WrittenImage[TrackFileSizeMax + 1];
+// The area of the file just written, decoded for the checks.
 uint8_t WrittenArea[TrackCheckPixelsMax];
 
-// Reads `path` into WrittenImage; the number of bytes, or -1.
-long ReadWritten(const char* path) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  long got = 0;
-  for (;;) {
-    const ssize_t n = read(fd, WrittenImage + got, sizeof WrittenImage - static_cast<size_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      return n < 0 ? -1 : got;
-    }
-    got += n;
-    if (got == static_cast<long>(sizeof WrittenImage)) {
-      close(fd);
-      return -1;  // larger than any track file
-    }
-  }
-}
-
 // What would make the track unraceable, on standard error, so the user sees
-// it before sending the file.  The checks are the inspector's, over the file
-// as written; standard output, the dialogue, stays as it is.
+// it before sending the file.  The checks are the inspector's, over the
+// file's bytes as the writer put them on disk (kept in its buffer, so nothing
+// is read again); standard output, the dialogue, stays as it is.
 void WarnAboutTrack() {
-  char path[TrackNameMaxBytes + 8];
-  std::snprintf(path, sizeof path, "%s.92s", TrackState.TrackName);
-  const long length = ReadWritten(path);
+  uint32_t length = 0;
+  const uint8_t* image = WrittenTrackFile(length);
+  const char* path = WrittenTrackFileName();
   TrackFileFields fields;
   DecodeError error;
-  if (length < 0 ||
-      !ParseTrackFile(WrittenImage, static_cast<uint32_t>(length), fields, WrittenArea, error)) {
-    std::fprintf(stderr, "%s: could not be read back to check the track\n", path);
+  if (!image || !ParseTrackFile(image, length, fields, WrittenArea, error)) {
+    std::fprintf(stderr, "%s: could not be decoded to check the track\n", path);
     return;
   }
   const int32_t width = 8 * fields.Info.WidthBytes;

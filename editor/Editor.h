@@ -39,6 +39,10 @@ void StampRoad();
 void CaptureMarkers();
 void CaptureStart();
 void WriteTrackFile();
+// The track file as the last WriteTrackFile wrote it (the bytes that went to
+// disk, checksum and size included) and its name; null before that.
+const uint8_t* WrittenTrackFile(uint32_t& size);
+const char* WrittenTrackFileName();
 
 // The name rules: `typed` cut to its first 8 characters into TrackName.
 // False when the name holds a path separator, which would put the file

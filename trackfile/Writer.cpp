@@ -63,6 +63,7 @@ char BackupName[BackupNameMaxBytes];
 char Folder[PATH_MAX];
 NewFile Track;
 uint8_t Image[ImageBytes];
+uint32_t WrittenSize = 0;  // the size of the file in Image once it is in place
 
 // Runs at any early end of the process, from a signal handler too.
 void DiscardTrackFile() { NewFileDiscard(Track); }
@@ -196,5 +197,13 @@ void WriteTrackFile() {
   bool replaced = false;
   if (!NewFilePlace(Track, FileName, BackupName, replaced)) FileFailed(SiteRename);
   SetExitCleanup(nullptr);
+  WrittenSize = size;
   ReportWritten(size, replaced);
 }
+
+const uint8_t* WrittenTrackFile(uint32_t& size) {
+  size = WrittenSize;
+  return WrittenSize ? Image : nullptr;
+}
+
+const char* WrittenTrackFileName() { return FileName; }
