@@ -3,7 +3,7 @@
 #include "editor/Editor.h"
 #include "editor/Phases.h"
 #include "mouse/Mouse.h"
-#include "platform/Keyboard.h"
+#include "machine/Keyboard.h"
 
 void DrawCentreLine() {
   // 21 pixels inside every edge: a disc of radius 20 around any point then

@@ -6,7 +6,7 @@
 #include "editor/Editor.h"
 #include "editor/Phases.h"
 #include "mouse/Mouse.h"
-#include "platform/Overlay.h"
+#include "machine/Overlay.h"
 #include "trackfile/Checks.h"
 
 namespace {

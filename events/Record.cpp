@@ -17,7 +17,7 @@
 // show the new position one request too late.  So the changes of a pointer
 // request are held back until the next request, and written behind that
 // request's move.
-#include "platform/Record.h"
+#include "events/Record.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,7 +27,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/MouseDriver.h"
+#include "machine/MouseDriver.h"
 
 namespace {
 

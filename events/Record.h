@@ -10,8 +10,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/Host.h"
-#include "platform/Keyboard.h"
+#include "machine/Host.h"
+#include "machine/Keyboard.h"
 
 // Starts recording into `base` + ".events" and `base` + ".answers".
 // `program` names the reporter of a failure.

@@ -1,8 +1,8 @@
-#include "platform/Script.h"
+#include "events/Script.h"
 
 #include <cstring>
 
-#include "platform/MouseDriver.h"
+#include "machine/MouseDriver.h"
 
 namespace {
 

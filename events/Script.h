@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/Keyboard.h"
+#include "machine/Keyboard.h"
 
 enum class ScriptEventKind : uint8_t { Move, Down, Up, Press, Break, Close };
 

@@ -1,10 +1,10 @@
-#include "platform/Frame.h"
+#include "hosts/Frame.h"
 
 #include <cstring>
 
-#include "platform/Display.h"
-#include "platform/MouseDriver.h"
-#include "platform/Overlay.h"
+#include "machine/Display.h"
+#include "machine/MouseDriver.h"
+#include "machine/Overlay.h"
 
 namespace {
 

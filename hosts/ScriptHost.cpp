@@ -24,17 +24,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/Display.h"
-#include "platform/File.h"
-#include "platform/Host.h"
-#include "platform/MouseDriver.h"
-#include "platform/Overlay.h"
-#include "platform/Palette.h"
-#include "platform/Png.h"
-#include "platform/Process.h"
-#include "platform/Record.h"
-#include "platform/Script.h"
-#include "platform/hosts/ScriptHost.h"
+#include "machine/Display.h"
+#include "system/File.h"
+#include "machine/Host.h"
+#include "machine/MouseDriver.h"
+#include "machine/Overlay.h"
+#include "machine/Palette.h"
+#include "system/Png.h"
+#include "machine/Process.h"
+#include "events/Record.h"
+#include "events/Script.h"
+#include "hosts/ScriptHost.h"
 
 namespace {
 

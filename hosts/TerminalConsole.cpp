@@ -20,8 +20,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/Host.h"
-#include "platform/Process.h"
+#include "machine/Host.h"
+#include "machine/Process.h"
 
 namespace {
 

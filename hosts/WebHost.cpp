@@ -14,14 +14,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/Display.h"
-#include "platform/Frame.h"
-#include "platform/Host.h"
-#include "platform/Idle.h"
-#include "platform/Keyboard.h"
-#include "platform/MouseDriver.h"
-#include "platform/Palette.h"
-#include "platform/Process.h"
+#include "machine/Display.h"
+#include "hosts/Frame.h"
+#include "machine/Host.h"
+#include "machine/Idle.h"
+#include "machine/Keyboard.h"
+#include "machine/MouseDriver.h"
+#include "machine/Palette.h"
+#include "machine/Process.h"
 
 // The page's side of the seam; `Module.page` is the run object the page
 // hands to each fresh instance of the program.

@@ -7,16 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/Console.h"
-#include "platform/Display.h"
-#include "platform/Frame.h"
-#include "platform/Host.h"
-#include "platform/Idle.h"
-#include "platform/Keyboard.h"
-#include "platform/MouseDriver.h"
-#include "platform/Palette.h"
-#include "platform/Process.h"
-#include "platform/Record.h"
+#include "machine/Console.h"
+#include "machine/Display.h"
+#include "hosts/Frame.h"
+#include "machine/Host.h"
+#include "machine/Idle.h"
+#include "machine/Keyboard.h"
+#include "machine/MouseDriver.h"
+#include "machine/Palette.h"
+#include "machine/Process.h"
+#include "events/Record.h"
 
 // Xlib's handler for a lost connection to the X server, declared here by
 // hand: Xlib's own header defines names (Window, DisplayWidth) that clash

@@ -11,15 +11,15 @@
 // else; cursor and function keys arrive there as escape sequences, read whole
 // and dropped, and a lone Esc is told from the start of a sequence by a short
 // wait for the rest.  A page echoes like a terminal and sends no sequences.
-#include "platform/Console.h"
+#include "machine/Console.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "platform/Host.h"
-#include "platform/Keyboard.h"
-#include "platform/Process.h"
-#include "platform/Record.h"
+#include "machine/Host.h"
+#include "machine/Keyboard.h"
+#include "machine/Process.h"
+#include "events/Record.h"
 
 namespace {
 

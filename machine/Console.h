@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/Utf8.h"
+#include "system/Utf8.h"
 
 constexpr int LineMaxChars = 126;
 constexpr int LineMaxBytes = LineMaxChars * 4;

@@ -1,16 +1,16 @@
 // The display operations over one static picture.  Every host shows this
 // picture; none draws into it.
-#include "platform/Display.h"
+#include "machine/Display.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/Host.h"
-#include "platform/LineWalk.h"
-#include "platform/Overlay.h"
-#include "platform/Process.h"
-#include "platform/Record.h"
+#include "machine/Host.h"
+#include "machine/LineWalk.h"
+#include "machine/Overlay.h"
+#include "machine/Process.h"
+#include "events/Record.h"
 
 namespace {
 

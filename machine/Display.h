@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/RowMask.h"
+#include "machine/RowMask.h"
 
 constexpr int DisplayWidth = 640;
 constexpr int DisplayHeight = 480;

@@ -1,10 +1,10 @@
-#include "platform/Idle.h"
+#include "machine/Idle.h"
 
 #include <cstring>
 
-#include "platform/Display.h"
-#include "platform/Keyboard.h"
-#include "platform/MouseDriver.h"
+#include "machine/Display.h"
+#include "machine/Keyboard.h"
+#include "machine/MouseDriver.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // same again, so only a new event from outside can make a difference.
 #pragma once
 
-#include "platform/Host.h"
+#include "machine/Host.h"
 
 // True when the request before this one folded something in (a press, a
 // move), drew, or took a key; when button changes still wait to be folded

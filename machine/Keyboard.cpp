@@ -1,13 +1,13 @@
 // The keyboard queue, filled by the host, emptied by KeyWaiting/TakeKey and
 // by the console's line input.
-#include "platform/Keyboard.h"
+#include "machine/Keyboard.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "platform/Host.h"
-#include "platform/Record.h"
-#include "platform/Utf8.h"
+#include "machine/Host.h"
+#include "events/Record.h"
+#include "system/Utf8.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The mouse driver's requests over one driver state.  The host hands over
 // raw input at any time; each request that reads input first asks the host
 // (HostPump), then folds the pending input in (FoldPendingInput), then answers.
-#include "platform/MouseDriver.h"
+#include "machine/MouseDriver.h"
 
-#include "platform/Display.h"
-#include "platform/Host.h"
-#include "platform/Record.h"
+#include "machine/Display.h"
+#include "machine/Host.h"
+#include "events/Record.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The overlay's annotations: one slot for each marker segment and one for
 // the start, drawn with the display's line and disc rules.
-#include "platform/Overlay.h"
+#include "machine/Overlay.h"
 
-#include "platform/Display.h"
-#include "platform/LineWalk.h"
+#include "machine/Display.h"
+#include "machine/LineWalk.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // terminal's own settings, the host's leave-taking, the flush of standard
 // output, the exit status.  The signal handlers end the same way with
 // async-signal-safe calls only.
-#include "platform/Process.h"
+#include "machine/Process.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
-#include "platform/Host.h"
+#include "machine/Host.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/RowMask.h"
+#include "machine/RowMask.h"
 
 #include <cstring>
 

@@ -1,15 +1,15 @@
 // UTF-8 to the TI-92 character set.  The UTF-8 is decoded here with the
 // console's strict check; the code point is looked up in a table written from
-// libticonv's TI-92 conversion (platform/Ti92CharsetTable.inc, by
+// libticonv's TI-92 conversion (system/Ti92CharsetTable.inc, by
 // tools/ti92charset), so that the program needs no conversion library at run
 // time and every build converts alike.
-#include "platform/Charset.h"
+#include "system/Charset.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
 
-#include "platform/Utf8.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ struct Ti92Mapping {
 // Every code point above plain ASCII that the calculator stores as one byte
 // of 20 or more, sorted by code point; anything else becomes '?'.
 constexpr Ti92Mapping Ti92Table[] = {
-#include "platform/Ti92CharsetTable.inc"
+#include "system/Ti92CharsetTable.inc"
 };
 
 constexpr bool SortedByPoint() {

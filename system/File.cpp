@@ -1,5 +1,5 @@
 // New files over POSIX calls: written unseen, named only when complete.
-#include "platform/File.h"
+#include "system/File.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/Console.h"
+#include "machine/Console.h"
 
 int FileErrorCode(int osError) {
   switch (osError) {

@@ -1,11 +1,11 @@
-#include "platform/Png.h"
+#include "system/Png.h"
 
 #include <png.h>
 
 #include <cstdio>
 #include <vector>
 
-#include "platform/File.h"
+#include "system/File.h"
 
 namespace {
 

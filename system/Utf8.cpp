@@ -1,5 +1,5 @@
 // The one UTF-8 check, shared by the console and the character set.
-#include "platform/Utf8.h"
+#include "system/Utf8.h"
 
 int Utf8Length(uint8_t lead) {
   if (lead >= 0xF0 && lead <= 0xF4) return 4;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "mouse/Mouse.h"
-#include "platform/MouseDriver.h"
-#include "platform/hosts/ScriptHost.h"
+#include "machine/MouseDriver.h"
+#include "hosts/ScriptHost.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 
 #include "editor/Phases.h"
 #include "mouse/Mouse.h"
-#include "platform/Keyboard.h"
-#include "platform/MouseDriver.h"
-#include "platform/Record.h"
-#include "platform/hosts/ScriptHost.h"
+#include "machine/Keyboard.h"
+#include "machine/MouseDriver.h"
+#include "events/Record.h"
+#include "hosts/ScriptHost.h"
 #include "tests/RunProgram.h"
 
 namespace {

@@ -24,10 +24,10 @@
 #include <unistd.h>
 
 #include "editor/Editor.h"
-#include "platform/Console.h"
-#include "platform/Display.h"
-#include "platform/File.h"
-#include "platform/Process.h"
+#include "machine/Console.h"
+#include "machine/Display.h"
+#include "system/File.h"
+#include "machine/Process.h"
 #include "trackfile/Encode.h"
 #include "trackfile/Layout.h"
 
