@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/InputWatch.h"
 #include "machine/MouseDriver.h"
 
 namespace {
@@ -140,9 +141,12 @@ int OpenRecordFile(const char* path) {
   return -1;
 }
 
+constexpr InputWatcher Recorder = {RecordButtons, RecordRequestEnd, RecordKey, RecordAnswerBytes, RecordFlush};
+
 }  // namespace
 
 void RecordStart(const char* program, const char* base) {
+  SetInputWatcher(&Recorder);
   Program = program;
   Active = true;
   Failed = false;
@@ -228,6 +232,7 @@ void RecordFlush() {
 }
 
 void RecordStopForTests() {
+  SetInputWatcher(nullptr);
   if (EventsFile >= 0) close(EventsFile);
   if (AnswersFile >= 0) close(AnswersFile);
   EventsFile = AnswersFile = -1;

@@ -17,9 +17,9 @@
 #include <cstring>
 
 #include "machine/Host.h"
+#include "machine/InputWatch.h"
 #include "machine/Keyboard.h"
 #include "machine/Process.h"
-#include "events/Record.h"
 
 namespace {
 
@@ -214,7 +214,7 @@ void ReadLine(Line& line) {
     if (byte == '\n' && afterReturn) continue;  // the second half of "\r\n"
     any = true;
     if (byte == '\n' || byte == '\r') {
-      RecordAnswerBytes("\n", 1);
+      WatchAnswerBytes("\n", 1);
       AfterReturn = byte == '\r';
       if (echo) ConsoleText("\n");
       break;
@@ -240,7 +240,7 @@ void ReadLine(Line& line) {
       }
       text[have++] = static_cast<char>(next);
     }
-    RecordAnswerBytes(text, have);
+    WatchAnswerBytes(text, have);
     EditAndEcho(line, text, have, echo);
   }
   HostConsoleReading(false);

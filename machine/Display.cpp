@@ -7,10 +7,9 @@
 #include <cstring>
 
 #include "machine/Host.h"
+#include "machine/InputWatch.h"
 #include "machine/LineWalk.h"
-#include "machine/Overlay.h"
 #include "machine/Process.h"
-#include "events/Record.h"
 
 namespace {
 
@@ -19,6 +18,7 @@ bool Open = false;
 int DrawColour = 15;
 int FillColour = 15;
 uint32_t Generation = 0;
+uint32_t Session = 0;  // openings and closings so far
 
 // Ends the process as the graphics layer does when it is used before a
 // successful open: its message at the console cursor, exit status 1.
@@ -105,7 +105,7 @@ void OpenDisplay(const char* /*path*/) {
   DrawColour = 15;
   FillColour = 15;
   ++Generation;
-  OverlayClear();  // nothing placed yet on a fresh display
+  ++Session;  // nothing placed over a fresh display yet
   Open = HostOpenDisplay();
 }
 
@@ -205,8 +205,8 @@ void FillRowMask(int16_t y, const RowMask& mask, int colour, RowPath path) {
 void CloseDisplay() {
   if (!Open) return;
   HostCloseDisplay();
-  OverlayClear();  // shown until the display closes, the host's last look included
-  RecordFlush();   // keys the host handed over at the close included
+  ++Session;  // what was placed over the picture shows until here, the host's last look included
+  WatchDisplayClosed();  // keys the host handed over at the close included
   Open = false;
   ++Generation;
 }
@@ -216,5 +216,7 @@ bool DisplayIsOpen() { return Open; }
 const uint8_t* DisplayPixels() { return &Pixels[0][0]; }
 
 uint32_t DisplayGeneration() { return Generation; }
+
+uint32_t DisplaySession() { return Session; }
 
 void SetDisplayTitle(const char* text) { HostTitle(text); }

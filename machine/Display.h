@@ -50,6 +50,9 @@ bool DisplayIsOpen();
 const uint8_t* DisplayPixels();
 // Counts every change of the picture, so a host can tell whether to redraw.
 uint32_t DisplayGeneration();
+// Counts the display's openings and closings.  What is shown over the
+// picture (the overlay's marks) belongs to one session and ends with it.
+uint32_t DisplaySession();
 
 // The half-widths of a disc's rows: Spans[dy + radius] is the largest |dx|
 // of the disc's pixels in row dy.  Also says which of them are outline.

@@ -5,7 +5,7 @@
 
 #include "machine/Display.h"
 #include "machine/Host.h"
-#include "events/Record.h"
+#include "machine/InputWatch.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void FoldButtonChange() {
     Driver.PressY[b] = Driver.Y;
   }
   Driver.Buttons = now;
-  RecordButtons(now);
+  WatchButtons(now);
 }
 
 // The one point where host input enters the driver: the newest raw position,
@@ -69,7 +69,7 @@ void FoldPendingInput(InputRead kind) {
 void ReadInput(InputRead kind) {
   HostPump(kind);
   FoldPendingInput(kind);
-  RecordRequestEnd(kind, Driver.X, Driver.Y);
+  WatchRequestEnd(kind, Driver.X, Driver.Y);
 }
 
 void SetRange(int16_t& low, int16_t& high, uint16_t a, uint16_t b) {

@@ -17,6 +17,7 @@ struct Annotation {
 Annotation Segments[4];
 Annotation StartMark;
 uint32_t Generation = 0;
+uint32_t MarksSession = 0;  // the display session the annotations belong to
 
 constexpr int CrossArm = 3;
 
@@ -59,11 +60,21 @@ void DrawNumber(uint8_t* picture, int segment, int x, int y, int colour) {
 
 void Changed() { ++Generation; }
 
+// Annotations end with the display session they were placed in: once the
+// display has opened afresh or closed, there are none.  Taken up by every
+// call below, so the display need not know of the overlay.
+void DropEndedSession() {
+  if (MarksSession == DisplaySession()) return;
+  MarksSession = DisplaySession();
+  OverlayClear();
+}
+
 bool ValidSegment(int segment) { return segment >= 1 && segment <= 4; }
 
 }  // namespace
 
 void OverlayDrawInto(uint8_t* picture) {
+  DropEndedSession();
   for (int s = 0; s < 4; ++s) {
     const Annotation& a = Segments[s];
     const int colour = MarkerColours[s];
@@ -84,21 +95,27 @@ void OverlayDrawInto(uint8_t* picture) {
   }
 }
 
-uint32_t OverlayGeneration() { return Generation; }
+uint32_t OverlayGeneration() {
+  DropEndedSession();
+  return Generation;
+}
 
 void OverlayMarkFirstPoint(int segment, int16_t x, int16_t y) {
+  DropEndedSession();
   if (!ValidSegment(segment)) return;
   Segments[segment - 1] = Annotation{Mark::Cross, x, y, x, y};
   Changed();
 }
 
 void OverlayMarkSegment(int segment, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  DropEndedSession();
   if (!ValidSegment(segment)) return;
   Segments[segment - 1] = Annotation{Mark::Segment, x1, y1, x2, y2};
   Changed();
 }
 
 void OverlayMarkStart(int16_t x, int16_t y) {
+  DropEndedSession();
   StartMark = Annotation{Mark::Start, x, y, x, y};
   Changed();
 }

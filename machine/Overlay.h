@@ -24,5 +24,6 @@ uint32_t OverlayGeneration();
 void OverlayMarkFirstPoint(int segment, int16_t x, int16_t y);
 void OverlayMarkSegment(int segment, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void OverlayMarkStart(int16_t x, int16_t y);
-// No annotations: the display has opened or closed.
+// No annotations.  They also end by themselves when the display opens
+// afresh or closes (see DisplaySession).
 void OverlayClear();
