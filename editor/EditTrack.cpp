@@ -8,6 +8,7 @@
 #include "machine/Process.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
+#include "trackfile/Writer.h"
 
 TrackStateRecord TrackState;
 

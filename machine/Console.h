@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "system/ErrorCodes.h"
 #include "system/Utf8.h"
 
 constexpr int LineMaxChars = 126;
@@ -56,16 +57,7 @@ bool ParseNumberToken(const char* token, int length, int32_t& value);
 // holds only blanks, false with `blank` clear when the token is no number.
 bool ParseNumberLine(const Line& line, int32_t& value, bool& blank);
 
-// Run-time error codes.
-constexpr int ErrorPathNotFound = 3;
-constexpr int ErrorAccessDenied = 5;
-constexpr int ErrorReadFailed = 100;
-constexpr int ErrorDiskFull = 101;
-constexpr int ErrorInvalidNumber = 106;
-constexpr int ErrorWriteProtected = 150;
-constexpr int ErrorDeviceFault = 162;
-
 // "Runtime error NNN at XXXX:XXXX." and a line break on standard output, then
-// the end of the process with `code` as exit status.  `site` names the place
+// the end of the process with `code` (see system/ErrorCodes.h) as exit status.  `site` names the place
 // that failed; it is shown as the location.
 [[noreturn]] void RunError(int code, uint16_t site);

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "machine/Console.h"
+#include "system/ErrorCodes.h"
 
 int FileErrorCode(int osError) {
   switch (osError) {
@@ -30,25 +30,23 @@ int FileErrorCode(int osError) {
       return ErrorPathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return ErrorTooManyOpenFiles;
     case EBADF:
-      return 6;
+      return ErrorInvalidHandle;
     case ENXIO:
     case ENODEV:
-      return 152;
+      return ErrorDriveNotReady;
     default:
       return ErrorDeviceFault;
   }
 }
 
-void FileCheckReplaceable(const char* path, uint16_t site) {
+int FileReplaceError(const char* path) {
   struct stat info;
-  if (lstat(path, &info) != 0) {
-    if (errno == ENOENT) return;
-    RunError(FileErrorCode(errno), site);
-  }
-  if (S_ISDIR(info.st_mode)) RunError(FileErrorCode(EISDIR), site);
-  if (!S_ISLNK(info.st_mode) && access(path, W_OK) != 0) RunError(FileErrorCode(errno), site);
+  if (lstat(path, &info) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISLNK(info.st_mode) && access(path, W_OK) != 0) return errno;
+  return 0;
 }
 
 namespace {

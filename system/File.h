@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Run-time error code for an operating-system error number:
+// Run-time error code (system/ErrorCodes.h) for an operating-system error number:
 //   ENOSPC, EFBIG, EDQUOT  -> 101 (disk full)
 //   EROFS                  -> 150 (write-protected)
 //   EACCES, EPERM, EISDIR  -> 5   (access denied)
@@ -19,10 +19,11 @@
 //   EIO and every other    -> 162 (general failure)
 int FileErrorCode(int osError);
 
-// Fails, as creating over it would, when `path` names something that a new
-// file cannot replace: a folder, or a file the user may not write.  Nothing
-// there is fine.  Ends the run with the run-time error report.
-void FileCheckReplaceable(const char* path, uint16_t site);
+// The operating-system error that creating over `path` would fail with,
+// when it names something that a new file cannot replace: a folder, or a
+// file the user may not write.  0 when a new file may take its place
+// (nothing there included).
+int FileReplaceError(const char* path);
 
 // --- New files, put in place whole ------------------------------------------
 //

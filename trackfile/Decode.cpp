@@ -1,6 +1,5 @@
 #include "trackfile/Decode.h"
 
-#include "editor/Editor.h"
 #include "machine/Display.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "trackfile/Layout.h"
 
 #include "system/Charset.h"
-#include "machine/Console.h"
+#include "system/Utf8.h"
 
 namespace {
 
