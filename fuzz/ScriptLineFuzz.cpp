@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "machine/MouseDriver.h"
 #include "events/Script.h"
+#include "machine/MouseDriver.h"
 
 namespace {
 

@@ -24,17 +24,17 @@
 #include <string>
 #include <vector>
 
+#include "events/Record.h"
+#include "events/Script.h"
+#include "hosts/ScriptHost.h"
 #include "machine/Display.h"
-#include "system/File.h"
 #include "machine/Host.h"
 #include "machine/MouseDriver.h"
 #include "machine/Overlay.h"
 #include "machine/Palette.h"
-#include "system/Png.h"
 #include "machine/Process.h"
-#include "events/Record.h"
-#include "events/Script.h"
-#include "hosts/ScriptHost.h"
+#include "system/File.h"
+#include "system/Png.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/Display.h"
 #include "hosts/Frame.h"
+#include "machine/Display.h"
 #include "machine/Host.h"
 #include "machine/Idle.h"
 #include "machine/Keyboard.h"

@@ -7,16 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "events/Record.h"
+#include "hosts/Frame.h"
 #include "machine/Console.h"
 #include "machine/Display.h"
-#include "hosts/Frame.h"
 #include "machine/Host.h"
 #include "machine/Idle.h"
 #include "machine/Keyboard.h"
 #include "machine/MouseDriver.h"
 #include "machine/Palette.h"
 #include "machine/Process.h"
-#include "events/Record.h"
 
 // Xlib's handler for a lost connection to the X server, declared here by
 // hand: Xlib's own header defines names (Window, DisplayWidth) that clash

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "hosts/ScriptHost.h"
 #include "machine/Console.h"
 #include "machine/Keyboard.h"
-#include "hosts/ScriptHost.h"
 
 namespace {
 

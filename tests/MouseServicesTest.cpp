@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "mouse/Mouse.h"
-#include "machine/MouseDriver.h"
 #include "hosts/ScriptHost.h"
+#include "machine/MouseDriver.h"
+#include "mouse/Mouse.h"
 
 namespace {
 

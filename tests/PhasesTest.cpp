@@ -9,10 +9,10 @@
 
 #include "editor/Editor.h"
 #include "editor/Phases.h"
+#include "hosts/ScriptHost.h"
 #include "machine/Display.h"
 #include "machine/Keyboard.h"
 #include "machine/MouseDriver.h"
-#include "hosts/ScriptHost.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #undef restrict
 
 #include "machine/Display.h"
-#include "system/File.h"
 #include "machine/Overlay.h"
 #include "machine/Palette.h"
+#include "system/File.h"
 #include "system/Png.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
