@@ -1,4 +1,4 @@
-// The seam between the shared platform code and a host.  A host only shows
+// The seam between the machine (machine/) and a host.  A host only shows
 // the display's pixels and hands over raw input; everything else (drawing,
 // keyboard queue, mouse driver, console) is one code path for every host.
 // Each program links exactly one host.
