@@ -58,6 +58,6 @@ bool ParseNumberToken(const char* token, int length, int32_t& value);
 bool ParseNumberLine(const Line& line, int32_t& value, bool& blank);
 
 // "Runtime error NNN at XXXX:XXXX." and a line break on standard output, then
-// the end of the process with `code` (see system/ErrorCodes.h) as exit status.  `site` names the place
-// that failed; it is shown as the location.
+// the end of the process with `code` (see system/ErrorCodes.h) as exit
+// status.  `site` names the place that failed; it is shown as the location.
 [[noreturn]] void RunError(int code, uint16_t site);
