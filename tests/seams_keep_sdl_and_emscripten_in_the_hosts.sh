@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# The seam stays honest: SDL is included in hosts/ only, never by the
-# editor, the mouse services, the track file, the machine, the system
-# services or the events.
+# The seams stay honest: SDL and emscripten are included in hosts/ only
+# (emscripten also by the page's own build in web/), never by the editor,
+# the mouse services, the track file, the machine, the system services or
+# the events.
 set -u
 src=${2:?source folder}
-hits=$(grep -rnE '#[[:space:]]*include[[:space:]]*[<"]SDL' "$src/editor" "$src/mouse" "$src/trackfile" "$src/machine" "$src/system" "$src/events" 2>/dev/null)
-if [ -n "$hits" ]; then
-  echo "SDL included outside hosts/:"
-  echo "$hits"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+status=0
+for library in SDL emscripten; do
+  hits=$(grep -rnE "#[[:space:]]*include[[:space:]]*[<\"]$library" "$src/editor" "$src/mouse" "$src/trackfile" \
+    "$src/machine" "$src/system" "$src/events" 2>/dev/null)
+  if [ -n "$hits" ]; then
+    echo "$library included outside hosts/:"
+    echo "$hits"
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
+exit $status
