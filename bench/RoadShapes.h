@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/Display.h"
+#include "machine/Display.h"
 
 struct ShapeClick {
   int16_t x, y;

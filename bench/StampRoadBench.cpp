@@ -21,7 +21,7 @@
 #include "editor/Editor.h"
 #include "editor/Phases.h"
 #include "editor/RoadMask.h"
-#include "platform/Display.h"
+#include "machine/Display.h"
 #include "trackfile/Encode.h"
 
 namespace {

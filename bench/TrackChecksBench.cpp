@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/Display.h"
+#include "machine/Display.h"
 #include "trackfile/Checks.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "editor/Editor.h"
-#include "platform/Display.h"
+#include "machine/Display.h"
 #include "trackfile/Encode.h"
 #include "trackfile/Layout.h"
 

@@ -2,8 +2,8 @@
 // by a white line; any key ends the drawing.
 #include "editor/Editor.h"
 #include "editor/Phases.h"
+#include "machine/Keyboard.h"
 #include "mouse/Mouse.h"
-#include "platform/Keyboard.h"
 
 void DrawCentreLine() {
   // 21 pixels inside every edge: a disc of radius 20 around any point then

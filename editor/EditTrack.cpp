@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "editor/Editor.h"
-#include "platform/Console.h"
-#include "platform/Display.h"
-#include "platform/Process.h"
+#include "machine/Console.h"
+#include "machine/Display.h"
+#include "machine/Process.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
+#include "trackfile/Writer.h"
 
 TrackStateRecord TrackState;
 

@@ -2,12 +2,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int TrackNameMaxChars = 8;
-// The name as typed, at most 8 characters of UTF-8.
-constexpr int TrackNameMaxBytes = TrackNameMaxChars * 4;
-
-constexpr int WidthWordsMin = 15, WidthWordsMax = 40;
-constexpr int HeightPixelsMin = 118, HeightPixelsMax = 480;
+#include "trackfile/Layout.h"  // the sizes a track may have
 
 struct MarkerSegment {
   int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // pointer coordinates as clicked
@@ -39,10 +34,6 @@ void StampRoad();
 void CaptureMarkers();
 void CaptureStart();
 void WriteTrackFile();
-// The track file as the last WriteTrackFile wrote it (the bytes that went to
-// disk, checksum and size included) and its name; null before that.
-const uint8_t* WrittenTrackFile(uint32_t& size);
-const char* WrittenTrackFileName();
 
 // The name rules: `typed` cut to its first 8 characters into TrackName.
 // False when the name holds a path separator, which would put the file

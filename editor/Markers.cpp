@@ -5,8 +5,8 @@
 
 #include "editor/Editor.h"
 #include "editor/Phases.h"
+#include "machine/Overlay.h"
 #include "mouse/Mouse.h"
-#include "platform/Overlay.h"
 #include "trackfile/Checks.h"
 
 namespace {

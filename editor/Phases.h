@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/Display.h"
+#include "machine/Display.h"
 
 constexpr int RoadRadius = 20;
 

@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "platform/Display.h"
+#include "machine/Display.h"
 
 #ifdef VELMORA_ROW_SSE2
 #include <emmintrin.h>

@@ -2,7 +2,7 @@
 // dilation of the rows' masks of centre pixels by the disc.
 #pragma once
 #include "editor/Phases.h"
-#include "platform/RowMask.h"
+#include "machine/RowMask.h"
 
 // Sets target[t] (t from 0 to rows - 1) to the pixels that lie in the disc
 // of `radius` (the rows of DiscRows, as FillPieSlice draws it) around some

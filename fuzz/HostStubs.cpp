@@ -2,7 +2,7 @@
 // asked for, so a request for input is a fault of the target.
 #include <cstdlib>
 
-#include "platform/Host.h"
+#include "machine/Host.h"
 
 void HostStart(int, char**) {}
 bool HostOpenDisplay() { return true; }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Console.h"
+#include "machine/Console.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/MouseDriver.h"
-#include "platform/Script.h"
+#include "events/Script.h"
+#include "machine/MouseDriver.h"
 
 namespace {
 

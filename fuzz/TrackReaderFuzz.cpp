@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Display.h"
+#include "machine/Display.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Layout.h"
 

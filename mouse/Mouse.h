@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/MouseDriver.h"
+#include "machine/MouseDriver.h"
 
 // Function 0.  The driver's answer (installed or not) is not examined.
 void MouseReset();

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Console.h"
+#include "machine/Console.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // exactly its pixels.
 #include <gtest/gtest.h>
 
-#include "platform/Display.h"
+#include "machine/Display.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Display.h"
+#include "machine/Display.h"
 
 namespace {
 

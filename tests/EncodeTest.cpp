@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "platform/Display.h"
+#include "machine/Display.h"
 #include "tests/TrackFileTestSupport.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Encode.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/Console.h"
-#include "platform/Keyboard.h"
-#include "platform/hosts/ScriptHost.h"
+#include "hosts/ScriptHost.h"
+#include "machine/Console.h"
+#include "machine/Keyboard.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Charset.h"
+#include "system/Charset.h"
 #include "tests/TrackFileTestSupport.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Layout.h"

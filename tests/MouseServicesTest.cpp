@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "hosts/ScriptHost.h"
+#include "machine/MouseDriver.h"
 #include "mouse/Mouse.h"
-#include "platform/MouseDriver.h"
-#include "platform/hosts/ScriptHost.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/File.h"
+#include "system/File.h"
 #include "tests/PngRead.h"
 #include "tests/RunProgram.h"
 #include "tests/TrackFileTestSupport.h"

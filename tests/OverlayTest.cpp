@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Display.h"
-#include "platform/Overlay.h"
-#include "platform/Palette.h"
+#include "machine/Display.h"
+#include "machine/Overlay.h"
+#include "machine/Palette.h"
 #include "tests/PngRead.h"
 #include "tests/RunProgram.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editor/Phases.h"
-#include "platform/Display.h"
+#include "machine/Display.h"
 #include "tests/Conformance.h"
 #include "tests/RunProgram.h"
 #include "tests/TrackFileTestSupport.h"

@@ -9,10 +9,10 @@
 
 #include "editor/Editor.h"
 #include "editor/Phases.h"
-#include "platform/Display.h"
-#include "platform/Keyboard.h"
-#include "platform/MouseDriver.h"
-#include "platform/hosts/ScriptHost.h"
+#include "hosts/ScriptHost.h"
+#include "machine/Display.h"
+#include "machine/Keyboard.h"
+#include "machine/MouseDriver.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "editor/Phases.h"
+#include "events/Record.h"
+#include "hosts/ScriptHost.h"
+#include "machine/Keyboard.h"
+#include "machine/MouseDriver.h"
 #include "mouse/Mouse.h"
-#include "platform/Keyboard.h"
-#include "platform/MouseDriver.h"
-#include "platform/Record.h"
-#include "platform/hosts/ScriptHost.h"
 #include "tests/RunProgram.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "editor/Editor.h"
 #include "editor/Phases.h"
 #include "editor/RoadMask.h"
-#include "platform/Display.h"
-#include "platform/RowMask.h"
+#include "machine/Display.h"
+#include "machine/RowMask.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Utf8.h"
+#include "system/Utf8.h"
 #include "tests/RunProgram.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Charset.h"
+#include "system/Charset.h"
 
 // The library's header uses C's `restrict`, which C++ spells __restrict.
 #define restrict __restrict

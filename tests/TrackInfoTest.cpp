@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Display.h"
-#include "platform/Palette.h"
+#include "machine/Display.h"
+#include "machine/Palette.h"
 #include "tests/PngRead.h"
 #include "tests/RunProgram.h"
 #include "tests/TrackFileTestSupport.h"

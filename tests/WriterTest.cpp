@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "editor/Editor.h"
-#include "platform/Console.h"
-#include "platform/Display.h"
-#include "platform/File.h"
-#include "platform/Process.h"
+#include "machine/Console.h"
+#include "machine/Display.h"
+#include "machine/Process.h"
+#include "system/File.h"
 #include "tests/Conformance.h"
 #include "tests/RunProgram.h"
 #include "tests/TrackFileTestSupport.h"

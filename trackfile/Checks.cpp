@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/Display.h"
-#include "platform/LineWalk.h"
+#include "machine/Display.h"
+#include "machine/LineWalk.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/Display.h"
+#include "machine/Display.h"
 #include "trackfile/Layout.h"
 
 // Segment 4 is drawn into the area as a one-pixel grass line this many

@@ -1,7 +1,6 @@
 #include "trackfile/Decode.h"
 
-#include "editor/Editor.h"
-#include "platform/Display.h"
+#include "machine/Display.h"
 
 namespace {
 

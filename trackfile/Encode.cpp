@@ -1,6 +1,6 @@
 #include "trackfile/Encode.h"
 
-#include "platform/Display.h"
+#include "machine/Display.h"
 
 int RunCode(uint16_t length, uint8_t code[3]) {
   if (length < 255) {

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/RowMask.h"
+#include "machine/RowMask.h"
 #include "trackfile/Layout.h"
 
 constexpr uint32_t RunLengthMax = 65535;

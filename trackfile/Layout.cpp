@@ -1,7 +1,7 @@
 #include "trackfile/Layout.h"
 
-#include "platform/Charset.h"
-#include "platform/Console.h"
+#include "system/Charset.h"
+#include "system/Utf8.h"
 
 namespace {
 

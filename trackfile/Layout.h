@@ -6,6 +6,13 @@
 #pragma once
 #include <cstdint>
 
+// The sizes a track may have: the editor asks for them, the reader checks
+// them.  The name is at most 8 characters of UTF-8, as typed.
+constexpr int TrackNameMaxChars = 8;
+constexpr int TrackNameMaxBytes = TrackNameMaxChars * 4;
+constexpr int WidthWordsMin = 15, WidthWordsMax = 40;
+constexpr int HeightPixelsMin = 118, HeightPixelsMax = 480;
+
 // Where bytes go: the track file, or a buffer in tests.  `Write` takes
 // `count` bytes at once.
 struct ByteSink {

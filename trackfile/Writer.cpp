@@ -1,9 +1,10 @@
-// WriteTrackFile: the last phase.  The first pass, display still open,
-// reserves the header and the TrackInfoBlock with zero bytes and appends the
-// encoded area; the second pass, back on the text console, writes the fixed
-// part in order, asking for the laps and the start angle where their fields
-// are written, appends the comment and the string's end, then patches the
-// data length, the checksum and the file size.
+// The track file writer, in two passes.  The first pass, display still
+// open, reserves the header and the TrackInfoBlock with zero bytes and
+// appends the area encoded from the display, then closes the display; the
+// second pass, back on the text console once the closing questions are
+// answered, writes the fixed part in order, appends the comment and the
+// string's end, then patches the data length, the checksum and the file
+// size.
 //
 // The file is built in a static buffer (it is at most 65,625 bytes) and goes
 // to disk in one write per pass: the first pass's bytes before the display
@@ -17,19 +18,19 @@
 // one) in the same step, so a name typed by mistake never costs a track.
 // The run ends with one line on standard error: the path, the size, and
 // whether an earlier file was replaced.
+#include "trackfile/Writer.h"
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <climits>
 #include <unistd.h>
 
-#include "editor/Editor.h"
-#include "platform/Console.h"
-#include "platform/Display.h"
-#include "platform/File.h"
-#include "platform/Process.h"
+#include "machine/Console.h"
+#include "machine/Display.h"
+#include "machine/Process.h"
+#include "system/File.h"
 #include "trackfile/Encode.h"
-#include "trackfile/Layout.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ static_assert(ImageBytes == 65625);
 char FileName[FileNameMaxBytes];
 char BackupName[BackupNameMaxBytes];
 char Folder[PATH_MAX];
+uint8_t NameBytes[NameFieldBytes];  // the name field, from the first pass on
+uint32_t AreaBytes = 0;             // n, the encoded area's bytes
 NewFile Track;
 uint8_t Image[ImageBytes];
 uint32_t WrittenSize = 0;  // the size of the file in Image once it is in place
@@ -100,6 +103,12 @@ void CreateTrackFile() {
   if (!NewFileCreate(Track, FileName)) FileFailed(SiteCreate);
 }
 
+// Ends the run, as creating over it would, when `path` names something that
+// a new file cannot replace.
+void CheckReplaceable(const char* path, uint16_t site) {
+  if (const int error = FileReplaceError(path)) RunError(FileErrorCode(error), site);
+}
+
 // On the console, where the dialogue is (the page's pane included).
 [[noreturn]] void TrackTooLarge(uint32_t dataLength) {
   char text[160];
@@ -111,68 +120,44 @@ void CreateTrackFile() {
   EndProcess(ExitTrackTooLarge);
 }
 
-// Asks `prompt` until the reply is a number; any number is taken.
-int32_t AskNumber(const char* prompt) {
-  int32_t value = 0;
-  do {
-    WritePrompt(prompt);
-  } while (!TryReadNumber(value));
-  return value;
-}
-
-uint16_t Low16(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_t>(value)); }
-
 }  // namespace
 
-void WriteTrackFile() {
-  // First pass, the display open.
-  std::snprintf(FileName, sizeof FileName, "%s%s", TrackState.TrackName, Extension);
+void BeginTrackFile(const char* trackName, int32_t width, int32_t height) {
+  std::snprintf(FileName, sizeof FileName, "%s%s", trackName, Extension);
   std::snprintf(BackupName, sizeof BackupName, "%s%s", FileName, BackupMark);
-  FileCheckReplaceable(FileName, SiteCheckName);
+  NameField(trackName, static_cast<int>(std::strlen(trackName)), NameBytes);
+  CheckReplaceable(FileName, SiteCheckName);
   // An earlier file will become the backup: that name must take it.
-  if (access(FileName, F_OK) == 0) FileCheckReplaceable(BackupName, SiteCheckBackup);
+  if (access(FileName, F_OK) == 0) CheckReplaceable(BackupName, SiteCheckBackup);
   CreateTrackFile();
   uint32_t at = 0;
   ByteSink sink = {WriteToImage, &at};
   for (uint32_t i = 0; i < OffsetArea; ++i) PutByte(sink, 0x00);
-  const uint32_t n = EncodeArea(WidthPixels(), TrackState.HeightPixels, sink);
+  const uint32_t n = EncodeArea(width, height, sink);
+  AreaBytes = n;
   // The largest comment is not known yet; an area too large even for an
   // empty one is not written, and ends the run before the questions.
   const bool areaFits = DataLengthFor(n, 0) <= DataLengthMax;
   if (areaFits) WriteImage(OffsetArea + n, SiteWriteFirstPass);
   CloseDisplay();
   if (!areaFits) TrackTooLarge(DataLengthFor(n, 0));
+}
 
-  // Second pass, on the text console, from the start of the same file.
-  at = 0;
-  uint8_t name[NameFieldBytes];
-  NameField(TrackState.TrackName, static_cast<int>(std::strlen(TrackState.TrackName)), name);
-  WriteHeader(sink, name, 0);
-
-  TrackInfoFields info;
-  info.WidthBytes = Low16(TrackState.WidthBytes);
-  info.HeightPixels = Low16(TrackState.HeightPixels);
+void FinishTrackFile(const TrackInfoFields& info, const char* comment, int length) {
+  // From the start of the same file, in the file's order.
+  uint32_t at = 0;
+  ByteSink sink = {WriteToImage, &at};
+  WriteHeader(sink, NameBytes, 0);
   WriteInfoUpToLaps(sink, 0, info);
-  WriteLaps(sink, Low16(AskNumber("Number of lap in a race : ")));
-  WriteStart(sink, Low16(TrackState.StartPosition.x * 64), Low16(TrackState.StartPosition.y * 64));
-  WriteAngle(sink, Low16(AskNumber("start angle (deg) = ")));
-  uint16_t markers[16];
-  for (int i = 0; i < 4; ++i) {
-    const MarkerSegment& segment = TrackState.Markers[i];
-    markers[4 * i + 0] = Low16(segment.x1);
-    markers[4 * i + 1] = Low16(segment.y1);
-    markers[4 * i + 2] = Low16(segment.x2);
-    markers[4 * i + 3] = Low16(segment.y2);
-  }
-  WriteMarkers(sink, markers);
+  WriteLaps(sink, info.Laps);
+  WriteStart(sink, info.StartX64, info.StartY64);
+  WriteAngle(sink, info.Angle);
+  WriteMarkers(sink, info.Markers);
 
-  at = OffsetArea + n;  // the end of the file
-  WritePrompt("Comment (appear in var-link's screen) : ");
-  Line line;
-  ReadLine(line);
-  uint8_t comment[CommentMaxChars];
-  const int c = CommentBytes(line.Text, line.Length, comment);
-  WriteStringPart(sink, comment, c);
+  at = OffsetArea + AreaBytes;  // the end of the file
+  uint8_t bytes[CommentMaxChars];
+  const int c = CommentBytes(comment, length, bytes);
+  WriteStringPart(sink, bytes, c);
 
   const uint32_t end = at;
   const uint32_t dataLength = end - OffsetTrackInfo;

@@ -10,8 +10,8 @@
 
 #include "editor/Editor.h"
 #include "editor/Phases.h"
-#include "platform/Display.h"
-#include "platform/Host.h"
+#include "machine/Display.h"
+#include "machine/Host.h"
 
 // A host that shows nothing: the stamping only draws and reads pixels.
 void HostStart(int, char**) {}

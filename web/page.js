@@ -1,6 +1,6 @@
 // The page around the editor: it shows the picture the program hands over,
 // keeps the console pane, and gathers what the user does for the program to
-// take at its next request (platform/hosts/WebHost.cpp).  One keyboard serves
+// take at its next request (hosts/WebHost.cpp).  One keyboard serves
 // both: while a question waits, keys edit the answer; while the display is
 // open, they go to the program's keyboard queue.
 (function () {

@@ -1,4 +1,4 @@
-// Writes the UTF-8 to TI-92 table for platform/Charset.cpp: every code point
+// Writes the UTF-8 to TI-92 table for system/Charset.cpp: every code point
 // above plain ASCII that libticonv turns into one TI-92 byte of 20 or more,
 // other than '?' (what every other character becomes anyway), as
 // "{0xPOINT, 0xBYTE}," lines sorted by code point.

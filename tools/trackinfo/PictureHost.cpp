@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/Host.h"
+#include "machine/Host.h"
 
 void HostStart(int, char**) {}
 bool HostOpenDisplay() { return true; }

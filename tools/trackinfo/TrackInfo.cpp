@@ -22,11 +22,11 @@
 #include <ticonv.h>
 #undef restrict
 
-#include "platform/Display.h"
-#include "platform/File.h"
-#include "platform/Overlay.h"
-#include "platform/Palette.h"
-#include "platform/Png.h"
+#include "machine/Display.h"
+#include "machine/Overlay.h"
+#include "machine/Palette.h"
+#include "system/File.h"
+#include "system/Png.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Layout.h"
@@ -44,7 +44,7 @@ constexpr int ScaleMax = 8;
 
 // The picture shows the area as the editor leaves it, and on top of it the
 // four marker segments and the start point in the overlay's colours
-// (platform/Overlay.h), as the editor's window shows them.
+// (machine/Overlay.h), as the editor's window shows them.
 
 // --- Text from outside ------------------------------------------------------
 //

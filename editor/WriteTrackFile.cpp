@@ -1,0 +1,47 @@
+// WriteTrackFile: the last phase.  The writer's first pass takes the area
+// from the display and closes it; then, on the text console, the laps and
+// the start angle are asked and the comment is read, and the second pass
+// writes them with the size, the start and the markers from TrackState.
+#include "editor/Editor.h"
+#include "machine/Console.h"
+#include "trackfile/Writer.h"
+
+namespace {
+
+// Asks `prompt` until the reply is a number; any number is taken.
+int32_t AskNumber(const char* prompt) {
+  int32_t value = 0;
+  do {
+    WritePrompt(prompt);
+  } while (!TryReadNumber(value));
+  return value;
+}
+
+// Numbers are stored to their low 16 bits.
+uint16_t Low16(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_t>(value)); }
+
+}  // namespace
+
+void WriteTrackFile() {
+  BeginTrackFile(TrackState.TrackName, WidthPixels(), TrackState.HeightPixels);
+
+  TrackInfoFields info;
+  info.WidthBytes = Low16(TrackState.WidthBytes);
+  info.HeightPixels = Low16(TrackState.HeightPixels);
+  info.Laps = Low16(AskNumber("Number of lap in a race : "));
+  info.StartX64 = Low16(TrackState.StartPosition.x * 64);
+  info.StartY64 = Low16(TrackState.StartPosition.y * 64);
+  info.Angle = Low16(AskNumber("start angle (deg) = "));
+  for (int i = 0; i < 4; ++i) {
+    const MarkerSegment& segment = TrackState.Markers[i];
+    info.Markers[4 * i + 0] = Low16(segment.x1);
+    info.Markers[4 * i + 1] = Low16(segment.y1);
+    info.Markers[4 * i + 2] = Low16(segment.x2);
+    info.Markers[4 * i + 3] = Low16(segment.y2);
+  }
+
+  WritePrompt("Comment (appear in var-link's screen) : ");
+  Line line;
+  ReadLine(line);
+  FinishTrackFile(info, line.Text, line.Length);
+}

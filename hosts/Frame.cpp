@@ -1,0 +1,51 @@
+#include "hosts/Frame.h"
+
+#include <cstring>
+
+#include "machine/Display.h"
+#include "machine/MouseDriver.h"
+#include "machine/Overlay.h"
+
+namespace {
+
+// The arrow cursor, 1 = white, 2 = black outline; hot spot top-left.
+constexpr int CursorW = 11, CursorH = 18;
+constexpr const char* CursorShape[CursorH] = {
+    "2          ", "22         ", "212        ", "2112       ", "21112      ", "211112     ",
+    "2111112    ", "21111112   ", "211111112  ", "2111111112 ", "21111122222", "2112112    ",
+    "212 2112   ", "22  2112   ", "2    2112  ", "     2112  ", "      2112 ", "       22  ",
+};
+constexpr uint8_t CursorWhite = 15, CursorBlack = 0;
+
+}  // namespace
+
+bool SameFrameContent(const FrameContent& a, const FrameContent& b) {
+  return a.Picture == b.Picture && a.Overlay == b.Overlay && a.CursorShown == b.CursorShown &&
+         (!a.CursorShown || (a.CursorX == b.CursorX && a.CursorY == b.CursorY));
+}
+
+FrameContent CurrentFrameContent() {
+  const MouseDriverState& mouse = MouseDriver();
+  FrameContent content;
+  content.Picture = DisplayGeneration();
+  content.Overlay = OverlayGeneration();
+  content.CursorShown = mouse.ShowCounter == 0;
+  content.CursorX = mouse.X;
+  content.CursorY = mouse.Y;
+  return content;
+}
+
+FrameContent ComposeFrame(uint8_t* frame) {
+  const FrameContent content = CurrentFrameContent();
+  std::memcpy(frame, DisplayPixels(), static_cast<size_t>(DisplayWidth) * DisplayHeight);
+  OverlayDrawInto(frame);
+  if (!content.CursorShown) return content;
+  for (int dy = 0; dy < CursorH; ++dy)
+    for (int dx = 0; dx < CursorW; ++dx) {
+      const char c = CursorShape[dy][dx];
+      const int px = content.CursorX + dx, py = content.CursorY + dy;
+      if (c == ' ' || px < 0 || py < 0 || px >= DisplayWidth || py >= DisplayHeight) continue;
+      frame[py * DisplayWidth + px] = c == '1' ? CursorWhite : CursorBlack;
+    }
+  return content;
+}

@@ -1,0 +1,220 @@
+// The browser host: the page (web/page.js) shows the 640x480 picture in a
+// canvas, keeps the console pane, and gathers pointer, buttons, keys and the
+// bytes typed at a question.  This side takes what the page gathered at every
+// request that reads input, hands it to the shared code, and yields to the
+// browser (ASYNCIFY) while the program waits, so the page stays responsive
+// and costs next to nothing while nothing happens.  Emscripten lives here and
+// nowhere else.
+#include <emscripten.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "hosts/Frame.h"
+#include "machine/Display.h"
+#include "machine/Host.h"
+#include "machine/Idle.h"
+#include "machine/Keyboard.h"
+#include "machine/MouseDriver.h"
+#include "machine/Palette.h"
+#include "machine/Process.h"
+
+// The page's side of the seam; `Module.page` is the run object the page
+// hands to each fresh instance of the program.
+EM_JS(int, PageTakeEvents, (int32_t* records, int capacity), {
+  return Module.page.takeEvents(HEAP32, records >> 2, capacity);
+});
+EM_JS(int, PageTakeConsole, (uint8_t* bytes, int capacity), {
+  return Module.page.takeConsole(HEAPU8, bytes, capacity);
+});
+EM_JS(void, PageWrite, (const char* text, int length), {
+  Module.page.write(HEAPU8.slice(text, text + length));
+});
+EM_JS(void, PageShowFrame, (const uint8_t* rgba, int width, int height), {
+  Module.page.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, PageDisplay, (int open), { Module.page.display(open !== 0); });
+EM_JS(void, PageTitle, (const char* text), { Module.page.title(UTF8ToString(text)); });
+EM_JS(void, PageReading, (int reading), { Module.page.reading(reading !== 0); });
+// The program waits for console bytes (true) or has them (false).
+EM_JS(void, PageAwaiting, (int waiting), { Module.page.awaiting(waiting !== 0); });
+EM_JS(void, PageEnd, (int status), { Module.page.end(status); });
+// Sleeps until the page has something new or `ms` have passed (0: just
+// lets the browser run once).  Listed in ASYNCIFY_IMPORTS.
+EM_JS(void, PageWait, (int ms), {
+  Asyncify.handleSleep(function(wakeUp) { Module.page.wait(ms, wakeUp); });
+});
+
+namespace {
+
+// What one record from the page holds: a kind and three values.
+enum PageEvent : int32_t {
+  EventPointer = 1,   // x, y in display pixels, not yet confined
+  EventButtons = 2,   // buttons down: bit 0 left, bit 1 right, bit 2 middle
+  EventCharacter = 3, // length, then up to 4 bytes of UTF-8 packed low byte first
+  EventTwoCode = 4,   // scan code of a function or cursor key
+  EventBreak = 5,     // Ctrl+Break
+  EventClose = 6,     // the page's Stop button
+};
+constexpr int RecordInts = 4;
+constexpr int RecordsMax = 64;
+
+constexpr double FrameMs = 16;
+// The longest sleep in one idle request; only a bound, as the page ends it
+// at its next event.
+constexpr int IdleWaitMs = 250;
+// How long the program may run on without giving the browser a turn.
+constexpr double YieldMs = 50;
+
+uint8_t IndexFrame[DisplayHeight * DisplayWidth];
+uint32_t Frame[DisplayHeight * DisplayWidth];  // RGBA as the canvas takes it
+
+bool Shown = false;             // the display is on the page
+FrameContent ShownContent;      // what the frame last presented shows
+double LastPresent = 0;
+double LastYield = 0;
+
+// The palette as the canvas's bytes R, G, B, A lie in memory.
+uint32_t CanvasColour(uint32_t rgb) {
+  return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+// Each frame: the display with its annotations and the cursor, as palette
+// indices, then in the canvas's colours.
+void Present() {
+  ShownContent = ComposeFrame(IndexFrame);
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = CanvasColour(Palette16[i]);
+  for (int i = 0; i < DisplayWidth * DisplayHeight; ++i) Frame[i] = colours[IndexFrame[i] & 15];
+  PageShowFrame(reinterpret_cast<const uint8_t*>(Frame), DisplayWidth, DisplayHeight);
+  LastPresent = emscripten_get_now();
+}
+
+bool PictureStale() { return !SameFrameContent(ShownContent, CurrentFrameContent()); }
+
+// Hands everything the page gathered over to the shared code; `keysOnly`
+// drops pointer and buttons (the display is closing).  Returns the number
+// of records taken.
+int Drain(bool keysOnly = false) {
+  int32_t records[RecordsMax * RecordInts];
+  int total = 0;
+  for (;;) {
+    const int n = PageTakeEvents(records, RecordsMax);
+    for (int i = 0; i < n; ++i) {
+      const int32_t* r = records + i * RecordInts;
+      switch (r[0]) {
+        case EventPointer:
+          if (!keysOnly) PostPointer(r[1], r[2]);
+          break;
+        case EventButtons:
+          if (!keysOnly) PostButtons(static_cast<uint8_t>(r[1] & 7));
+          break;
+        case EventCharacter: {
+          char text[4];
+          for (int b = 0; b < 4; ++b) text[b] = static_cast<char>((static_cast<uint32_t>(r[2]) >> (8 * b)) & 0xFF);
+          PostKey(CharacterKey(text, r[1]));
+          break;
+        }
+        case EventTwoCode:
+          PostKey(TwoCodeKey(static_cast<uint8_t>(r[1])));
+          break;
+        case EventBreak:
+          BreakProcess();
+        case EventClose:
+          CloseProcess();
+        default:
+          break;
+      }
+    }
+    total += n;
+    // A short batch is all there is, or ends at a move whose button change
+    // waits for the next request (see the page's takeEvents).
+    if (n < RecordsMax || records[(n - 1) * RecordInts] == EventPointer) return total;
+  }
+}
+
+// Sleeps in the page; the browser runs meanwhile.
+void Wait(int ms) {
+  PageWait(ms);
+  LastYield = emscripten_get_now();
+}
+
+}  // namespace
+
+// The run's working folder, in the page's memory; the page takes the track
+// file from there.
+constexpr const char* WorkFolder = "/tracks";
+
+void HostStart(int, char**) {
+  mkdir(WorkFolder, 0777);
+  if (chdir(WorkFolder) != 0) std::perror(WorkFolder);
+}
+
+bool HostOpenDisplay() {
+  Shown = true;
+  PageDisplay(1);
+  Present();
+  return true;
+}
+
+void HostCloseDisplay() {
+  // Keys typed up to the close are kept for the console's next answer.
+  Drain(true);
+  Shown = false;
+  PageDisplay(0);
+}
+
+void HostTitle(const char* text) { PageTitle(text); }
+
+void HostPump(InputRead kind) {
+  bool changed = Drain() > 0;
+  if (!Shown) return;
+  if (InputChangedSinceLastRequest(kind)) changed = true;
+  if (changed) {
+    const double now = emscripten_get_now();
+    if (PictureStale() && now - LastPresent >= FrameMs) Present();
+    // The browser shows frames and delivers events only between turns.
+    if (now - LastYield >= YieldMs) Wait(0);
+    return;
+  }
+  // Nothing new since the last request: show what is stale, then sleep until
+  // the page has something new.  Once shown, nothing is stale, so no frame is
+  // due: only an event can change what the program reads or what is shown.
+  if (PictureStale()) Present();
+  Wait(IdleWaitMs);
+  Drain();
+}
+
+void HostEnd(int status) {
+  Shown = false;
+  PageEnd(status);
+}
+
+ConsoleKind HostConsoleKind() { return ConsoleKind::Page; }
+
+int HostConsoleRead(uint8_t* bytes, int capacity, int waitMs) {
+  const double until = emscripten_get_now() + waitMs;
+  bool awaiting = false;
+  for (;;) {
+    Drain();  // Ctrl+Break and Stop end the run here
+    const int n = PageTakeConsole(bytes, capacity);
+    const double left = until - emscripten_get_now();
+    if (n > 0 || (waitMs >= 0 && left <= 0)) {
+      if (awaiting) PageAwaiting(0);
+      return n;
+    }
+    if (!awaiting) PageAwaiting(1);
+    awaiting = true;
+    Wait(waitMs >= 0 && left < IdleWaitMs ? static_cast<int>(left) + 1 : IdleWaitMs);
+  }
+}
+
+void HostConsoleWrite(const char* text, int length) {
+  if (length > 0) PageWrite(text, length);
+}
+
+void HostConsoleReading(bool reading) { PageReading(reading ? 1 : 0); }

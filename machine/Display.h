@@ -1,0 +1,70 @@
+// The graphics display: a 640x480 picture of 16 colours, one byte a pixel,
+// drawn by the same code for every host.  The host only shows the pixels.
+#pragma once
+#include <cstdint>
+
+#include "machine/RowMask.h"
+
+constexpr int DisplayWidth = 640;
+constexpr int DisplayHeight = 480;
+static_assert(DisplayWidth == RowMaskPixels, "a row mask covers one row of the display");
+
+// Colour indices of the standard 16-colour palette that the editor uses.
+constexpr int ColourRoad = 0;     // black
+constexpr int ColourGrass = 2;    // green
+constexpr int ColourCentre = 15;  // white
+
+constexpr int FillSolid = 1;
+
+// Opens the display: screen cleared to 0, drawing colour 15, solid fill in 15.
+// The path names where driver files would be; it is not used.  A failure is
+// not reported here: every later operation but CloseDisplay then ends the
+// process with the not-initialised message and exit status 1.
+void OpenDisplay(const char* path);
+void SetFill(int pattern, int colour);
+// Both corners included, fill colour, no outline; clipped at the screen edges.
+void FillRectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void SetDrawColour(int colour);
+// One pixel wide, both end points included; clipped at the screen edges.
+void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void SetPixel(int16_t x, int16_t y, int colour);
+// The colour as drawn (never the mouse cursor); 0 outside the screen.
+int ReadPixel(int16_t x, int16_t y);
+// Row y as ReadPixel gives it, DisplayWidth colours at once (all 0 outside
+// the screen), for reading a whole area fast.  Valid until the next drawing.
+const uint8_t* ReadPixelRow(int16_t y);
+// With 0 and 360: a disc centred on (x, y), outline in the drawing colour,
+// inside in the fill colour, reaching at most `radius` pixels from the centre.
+void FillPieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, int16_t radius);
+// Writes `colour` into every pixel of row y whose bit is set in `mask`, the
+// other pixels of the row untouched; nothing when y is outside the screen.
+// For drawing a whole area's worth of shapes at once, a row at a time.
+void FillRowMask(int16_t y, const RowMask& mask, int colour, RowPath path = RowPathBuilt);
+// Back to the text console; does nothing when the display is not open.
+void CloseDisplay();
+
+bool DisplayIsOpen();
+
+// The picture, row-major, DisplayWidth * DisplayHeight bytes.  For hosts,
+// screenshots and tests.
+const uint8_t* DisplayPixels();
+// Counts every change of the picture, so a host can tell whether to redraw.
+uint32_t DisplayGeneration();
+// Counts the display's openings and closings.  What is shown over the
+// picture (the overlay's marks) belongs to one session and ends with it.
+uint32_t DisplaySession();
+
+// The half-widths of a disc's rows: Spans[dy + radius] is the largest |dx|
+// of the disc's pixels in row dy.  Also says which of them are outline.
+struct DiscRow {
+  int16_t HalfWidth;   // pixels with |dx| <= HalfWidth belong to the disc
+  int16_t InnerHalf;   // pixels with |dx| <= InnerHalf are inside (fill); the rest outline; -1 when the row is all outline
+};
+// Rows of the disc of radius r (r <= MaxDiscRadius), 2r+1 entries.
+constexpr int MaxDiscRadius = 512;
+const DiscRow* DiscRows(int radius);
+// True when (dx, dy) lies in the disc of radius r: the rule DiscRows follows.
+bool InDisc(int dx, int dy, int radius);
+
+// The window's title: the program, the track and what the current step expects.
+void SetDisplayTitle(const char* text);

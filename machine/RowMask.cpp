@@ -1,0 +1,188 @@
+#include "machine/RowMask.h"
+
+#include <cstring>
+
+#ifdef VELMORA_ROW_SSE2
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr uint64_t Bytes01 = 0x0101010101010101ULL;
+constexpr uint64_t Bytes7F = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t Bytes80 = 0x8080808080808080ULL;
+// The words below hold pixel k in byte k, which is how a little-endian
+// load sees the row; other byte orders take the pixel-by-pixel loops.
+constexpr bool WordsInPixelOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+uint64_t Load64(const uint8_t* at) {
+  uint64_t v;
+  std::memcpy(&v, at, 8);
+  return v;
+}
+
+void Store64(uint8_t* at, uint64_t v) { std::memcpy(at, &v, 8); }
+
+// Eight bits, bit k set when byte k of `v` is 0.  Exact: no carry runs from
+// one byte into the next.
+unsigned ZeroBytes(uint64_t v) {
+  const uint64_t nonzero = ((v & Bytes7F) + Bytes7F) | v;  // high bit of each nonzero byte
+  const uint64_t zero = ~nonzero & Bytes80;
+  // Gathers the eight high bits into the top byte, byte k's to bit 56 + k.
+  return static_cast<unsigned>((((zero >> 7) * 0x0102040810204080ULL) >> 56) & 0xFF);
+}
+
+// Eight bytes, byte k 0xFF when bit k of `bits` is set, else 0.
+uint64_t SpreadBits(unsigned bits) {
+  const uint64_t picked = (Bytes01 * bits) & 0x8040201008040201ULL;  // bit k kept in byte k
+  const uint64_t set = (((picked & Bytes7F) + Bytes7F) | picked) & Bytes80;
+  return (set >> 7) * 0xFF;
+}
+
+// The bits from `width` on cleared.
+void ClearFrom(RowMask& mask, int width) {
+  for (int w = 0; w < RowMaskWords; ++w) {
+    const int first = w * 64;
+    if (width >= first + 64) continue;
+    mask.Word[w] = width <= first ? 0 : mask.Word[w] & ((uint64_t{1} << (width - first)) - 1);
+  }
+}
+
+void MatchRowScalar(const uint8_t* row, int width, uint8_t colour, RowMask& mask) {
+  if constexpr (WordsInPixelOrder) {
+    const uint64_t pattern = Bytes01 * colour;
+    for (int w = 0; w < RowMaskWords; ++w) {
+      uint64_t word = 0;
+      for (int k = 0; k < 8; ++k) word |= uint64_t{ZeroBytes(Load64(row + w * 64 + k * 8) ^ pattern)} << (k * 8);
+      mask.Word[w] = word;
+    }
+  } else {
+    for (int w = 0; w < RowMaskWords; ++w) {
+      uint64_t word = 0;
+      for (int b = 0; b < 64; ++b) word |= uint64_t{row[w * 64 + b] == colour} << b;
+      mask.Word[w] = word;
+    }
+  }
+  if (width < RowMaskPixels) ClearFrom(mask, width);
+}
+
+void PaintRowScalar(uint8_t* row, const RowMask& mask, uint8_t colour) {
+  const uint64_t fill = Bytes01 * colour;
+  for (int w = 0; w < RowMaskWords; ++w) {
+    const uint64_t word = mask.Word[w];
+    if (word == 0) continue;
+    uint8_t* const at = row + w * 64;
+    if (!WordsInPixelOrder) {
+      for (int b = 0; b < 64; ++b)
+        if ((word >> b) & 1) at[b] = colour;
+      continue;
+    }
+    for (int k = 0; k < 8; ++k) {
+      const unsigned bits = static_cast<unsigned>(word >> (k * 8)) & 0xFF;
+      if (bits == 0) continue;
+      if (bits == 0xFF) {
+        Store64(at + k * 8, fill);
+        continue;
+      }
+      const uint64_t under = SpreadBits(bits);
+      Store64(at + k * 8, (Load64(at + k * 8) & ~under) | (fill & under));
+    }
+  }
+}
+
+#ifdef VELMORA_ROW_SSE2
+
+uint64_t MatchWordSse2(const uint8_t* at, __m128i pattern) {
+  auto bits = [&](int k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern))));
+  };
+  return bits(0) | bits(1) << 16 | bits(2) << 32 | bits(3) << 48;
+}
+
+void MatchRowSse2(const uint8_t* row, int width, uint8_t colour, RowMask& mask) {
+  const __m128i pattern = _mm_set1_epi8(static_cast<char>(colour));
+  for (int w = 0; w < RowMaskWords; ++w) mask.Word[w] = MatchWordSse2(row + 64 * w, pattern);
+  if (width < RowMaskPixels) ClearFrom(mask, width);
+}
+
+// Sixteen bytes, byte k 0xFF when bit k of `bits` is set, else 0.
+__m128i SpreadBitsSse2(unsigned bits) {
+  // Byte k tests bit k % 8 of its half of the 16 bits.
+  const __m128i select = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  // The low byte of `bits` into bytes 0 to 7, the high byte into 8 to 15.
+  __m128i spread = _mm_cvtsi32_si128(static_cast<int>(bits));
+  spread = _mm_unpacklo_epi8(spread, spread);
+  spread = _mm_unpacklo_epi16(spread, spread);
+  spread = _mm_unpacklo_epi32(spread, spread);
+  return _mm_cmpeq_epi8(_mm_and_si128(spread, select), select);
+}
+
+void PaintRowSse2(uint8_t* row, const RowMask& mask, uint8_t colour) {
+  const __m128i fill = _mm_set1_epi8(static_cast<char>(colour));
+  for (int w = 0; w < RowMaskWords; ++w) {
+    const uint64_t word = mask.Word[w];
+    if (word == 0) continue;
+    __m128i* const at = reinterpret_cast<__m128i*>(row + 64 * w);
+    if (word == ~uint64_t{0}) {
+      for (int k = 0; k < 4; ++k) _mm_storeu_si128(at + k, fill);
+      continue;
+    }
+    for (int k = 0; k < 4; ++k) {
+      const __m128i under = SpreadBitsSse2(static_cast<unsigned>(word >> (16 * k)) & 0xFFFF);
+      const __m128i old = _mm_loadu_si128(at + k);
+      _mm_storeu_si128(at + k, _mm_or_si128(_mm_andnot_si128(under, old), _mm_and_si128(under, fill)));
+    }
+  }
+}
+
+#endif
+
+}  // namespace
+
+void MatchRow(const uint8_t* row, int width, uint8_t colour, RowMask& mask, RowPath path) {
+  if (width < 0) width = 0;
+#ifdef VELMORA_ROW_SSE2
+  if (path == RowPathVector) return MatchRowSse2(row, width, colour, mask);
+#else
+  (void)path;
+#endif
+  MatchRowScalar(row, width, colour, mask);
+}
+
+void PaintRow(uint8_t* row, const RowMask& mask, uint8_t colour, RowPath path) {
+#ifdef VELMORA_ROW_SSE2
+  if (path == RowPathVector) return PaintRowSse2(row, mask, colour);
+#else
+  (void)path;
+#endif
+  PaintRowScalar(row, mask, colour);
+}
+
+bool RowMaskEmpty(const RowMask& mask) {
+  uint64_t any = 0;
+  for (int w = 0; w < RowMaskWords; ++w) any |= mask.Word[w];
+  return any == 0;
+}
+
+namespace {
+
+// The first x from `from` to `end` - 1 whose bit in `mask` ^ `flip` is set.
+int NextBit(const RowMask& mask, int from, int end, uint64_t flip) {
+  if (from >= end) return end;
+  int w = from >> 6;
+  uint64_t word = (mask.Word[w] ^ flip) & (~uint64_t{0} << (from & 63));
+  for (;;) {
+    if (word != 0) {
+      const int x = w * 64 + LowestSetBit(word);
+      return x < end ? x : end;
+    }
+    if (++w * 64 >= end) return end;
+    word = mask.Word[w] ^ flip;
+  }
+}
+
+}  // namespace
+
+int NextSetBit(const RowMask& mask, int from, int end) { return NextBit(mask, from, end, 0); }
+int NextClearBit(const RowMask& mask, int from, int end) { return NextBit(mask, from, end, ~uint64_t{0}); }

@@ -1,0 +1,311 @@
+// New files over POSIX calls: written unseen, named only when complete.
+#include "system/File.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "system/ErrorCodes.h"
+
+int FileErrorCode(int osError) {
+  switch (osError) {
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return ErrorDiskFull;
+    case EROFS:
+      return ErrorWriteProtected;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return ErrorAccessDenied;
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return ErrorPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return ErrorTooManyOpenFiles;
+    case EBADF:
+      return ErrorInvalidHandle;
+    case ENXIO:
+    case ENODEV:
+      return ErrorDriveNotReady;
+    default:
+      return ErrorDeviceFault;
+  }
+}
+
+int FileReplaceError(const char* path) {
+  struct stat info;
+  if (lstat(path, &info) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISLNK(info.st_mode) && access(path, W_OK) != 0) return errno;
+  return 0;
+}
+
+namespace {
+
+bool UseUnnamed = true;
+constexpr int TempTries = 100;
+
+// Holds every signal that can be held while a step and its record must
+// happen together, and gives the earlier mask back, so that it nests inside
+// the end of the process (which holds the ending signals itself).
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &Earlier);
+  }
+  ~SignalsHeld() { Release(); }
+  void Release() {
+    if (Held) sigprocmask(SIG_SETMASK, &Earlier, nullptr);
+    Held = false;
+  }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t Earlier;
+  bool Held = true;
+};
+
+// The folder part of `path` ("." for a bare name, "/" for one at the root).
+bool FolderOf(const char* path, char* folder, size_t size) {
+  const char* slash = std::strrchr(path, '/');
+  if (!slash) return std::snprintf(folder, size, ".") < static_cast<int>(size);
+  const size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
+  if (length >= size) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  std::memcpy(folder, path, length);
+  folder[length] = '\0';
+  return true;
+}
+
+// The name of an open file in /proc, through which an unnamed file is linked.
+void ProcPath(int fd, char* text, size_t size) { std::snprintf(text, size, "/proc/self/fd/%d", fd); }
+
+// An unnamed regular file in `folder`, with a way to name it later; -1 when
+// the file system (or the system) has none, or any other failure, with errno.
+int CreateUnnamed(const char* folder, bool& refused) {
+  refused = false;
+#ifdef O_TMPFILE
+  const int fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // No unnamed files here: older kernels take the flag for O_DIRECTORY
+    // (EISDIR), some file systems refuse it.
+    refused = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS;
+    return -1;
+  }
+  // Only what the flag promises is taken: a regular file with no name that
+  // /proc can name later.
+  struct stat info;
+  char proc[64];
+  ProcPath(fd, proc, sizeof proc);
+  struct stat named;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 0 && stat(proc, &named) == 0) return fd;
+  close(fd);
+#else
+  (void)folder;
+#endif
+  refused = true;
+  return -1;
+}
+
+bool CreateNamed(NewFile& file, const char* path) {
+  const long pid = static_cast<long>(getpid());
+  for (int attempt = 0; attempt < TempTries; ++attempt) {
+    const int length = std::snprintf(file.TempPath, sizeof file.TempPath, "%s.%ld-%d.tmp", path, pid, attempt);
+    if (length < 0 || length >= static_cast<int>(sizeof file.TempPath)) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    int fd;
+    {
+      // No signal between creating the file and noting it for the clean-up.
+      SignalsHeld held;
+      do {
+        fd = open(file.TempPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      } while (fd < 0 && errno == EINTR);
+      if (fd >= 0) {
+        file.Fd = fd;
+        file.Named = 1;
+      }
+    }
+    if (fd >= 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;  // every name tried is taken
+  return false;
+}
+
+// Names the unnamed file `fd` as `path`: a link where nothing is there yet;
+// otherwise a link to a fresh name beside it, renamed over it.
+bool NameUnnamed(int fd, const char* path, char* spare, size_t spareSize) {
+  char proc[64];
+  ProcPath(fd, proc, sizeof proc);
+  auto link = [&](const char* name) {
+#ifdef AT_EMPTY_PATH
+    // Needs no /proc, but is for privileged users only.
+    if (linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST) return false;
+#endif
+    return linkat(AT_FDCWD, proc, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+  };
+  if (link(path)) return true;
+  if (errno != EEXIST) return false;
+  const long pid = static_cast<long>(getpid());
+  for (int attempt = 0; attempt < TempTries; ++attempt) {
+    const int length = std::snprintf(spare, spareSize, "%s.%ld-%d.tmp", path, pid, attempt);
+    if (length < 0 || length >= static_cast<int>(spareSize)) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    if (link(spare)) {
+      if (rename(spare, path) == 0) return true;
+      const int error = errno;
+      unlink(spare);
+      errno = error;
+      return false;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+bool SyncFolder(const char* folder) {
+  const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return synced;
+}
+
+}  // namespace
+
+void FileUseUnnamed(bool use) { UseUnnamed = use; }
+
+bool NewFileCreate(NewFile& file, const char* path) {
+  file.Fd = -1;
+  file.Named = 0;
+  if (!FolderOf(path, file.Folder, sizeof file.Folder)) return false;
+  if (UseUnnamed) {
+    bool refused = false;
+    const int fd = CreateUnnamed(file.Folder, refused);
+    if (fd >= 0) {
+      file.Fd = fd;
+      return true;
+    }
+    if (!refused) return false;
+  }
+  return CreateNamed(file, path);
+}
+
+bool NewFileWrite(const NewFile& file, uint32_t offset, const uint8_t* bytes, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t moved = pwrite(file.Fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) return false;
+    if (moved == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(moved);
+  }
+  return true;
+}
+
+bool NewFileRead(const NewFile& file, uint32_t offset, uint8_t* bytes, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t moved = pread(file.Fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) return false;
+    if (moved == 0) {
+      errno = 0;
+      return false;
+    }
+    done += static_cast<size_t>(moved);
+  }
+  return true;
+}
+
+bool NewFileSync(const NewFile& file) { return fsync(file.Fd) == 0 || errno == EINVAL || errno == EROFS; }
+
+bool NewFilePlace(NewFile& file, const char* path, const char* backup, bool& replaced) {
+  SignalsHeld held;
+  replaced = false;
+  if (backup) {
+    if (rename(path, backup) == 0) replaced = true;
+    else if (errno != ENOENT) return false;
+  }
+  char spare[NewFilePathMax + 32];
+  const bool named = file.Named ? rename(file.TempPath, path) == 0
+                                : NameUnnamed(file.Fd, path, spare, sizeof spare);
+  if (!named) {
+    const int error = errno;
+    if (replaced && rename(backup, path) == 0) replaced = false;
+    errno = error;
+    return false;
+  }
+  // The temporary name is gone with the rename; the content is on the device.
+  file.Named = 0;
+  close(file.Fd);
+  file.Fd = -1;
+  return SyncFolder(file.Folder);
+}
+
+void NewFileDiscard(NewFile& file) {
+  const int fd = file.Fd;
+  file.Fd = -1;
+  if (fd >= 0) close(fd);
+  if (file.Named) unlink(file.TempPath);
+  file.Named = 0;
+}
+
+bool FileReplaceWhole(const char* path, const uint8_t* bytes, size_t count, const char*& reason) {
+  NewFile file;
+  bool replaced = false;
+  // A temporary name, where there is one, lives only while the signals wait;
+  // an unnamed file needs that only while it is put in place.
+  SignalsHeld held;
+  const bool created = NewFileCreate(file, path);
+  if (created && !file.Named) held.Release();
+  if (created && NewFileWrite(file, 0, bytes, count) && NewFileSync(file)) {
+    // Re-checked at the last moment: something that is no regular file may
+    // have taken the name meanwhile, and a rename would throw it away.
+    if (const char* problem = OutputPathProblem(path, nullptr)) {
+      NewFileDiscard(file);
+      reason = problem;
+      return false;
+    }
+    if (NewFilePlace(file, path, nullptr, replaced)) return true;
+  }
+  const int error = errno;
+  NewFileDiscard(file);
+  reason = std::strerror(error ? error : EIO);
+  return false;
+}
+
+const char* OutputPathProblem(const char* path, const char* input) {
+  struct stat out;
+  if (stat(path, &out) != 0) return nullptr;  // nothing there (or unreachable: the create says why)
+  if (!S_ISREG(out.st_mode)) return S_ISDIR(out.st_mode) ? "is a folder" : "exists and is not a regular file";
+  struct stat in;
+  if (input && stat(input, &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+    return "is the same file as the input";
+  return nullptr;
+}

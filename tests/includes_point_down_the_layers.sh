@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The plan of the house holds: every #include "..." of a file in one of the
+# rooms below names a header of its own room or of a room it may call, and no
+# two parts include each other, directly or round a circle.  A part is a
+# header and its source (X.h with X.cpp); ARCHITECTURE.md draws the same plan.
+set -u
+src=${2:?source folder}
+exec python3 - "$src" <<'EOF'
+import os, re, sys
+
+src = sys.argv[1]
+# Each room and the rooms its files may include from, besides its own.
+MAY_INCLUDE = {
+    "system":    [],
+    "machine":   ["system"],
+    "mouse":     ["machine"],
+    "trackfile": ["machine", "system"],
+    "events":    ["machine", "system"],
+    "editor":    ["mouse", "trackfile", "machine", "system"],
+    "hosts":     ["events", "machine", "system"],
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+faults = []
+edges = {}  # part -> parts it includes
+for room in MAY_INCLUDE:
+    folder = os.path.join(src, room)
+    if not os.path.isdir(folder):
+        faults.append(f"{room}/ is missing")
+        continue
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith((".h", ".cpp", ".inc")):
+            continue
+        path = f"{room}/{name}"
+        part = os.path.splitext(path)[0]
+        edges.setdefault(part, set())
+        with open(os.path.join(src, path), encoding="utf-8") as f:
+            text = f.read()
+        for included in INCLUDE.findall(text):
+            target_room = included.split("/")[0] if "/" in included else room
+            if target_room != room and target_room not in MAY_INCLUDE[room]:
+                faults.append(f"{path} includes {included}: {room}/ may include only from "
+                              + ", ".join([room] + MAY_INCLUDE[room]))
+            target = os.path.splitext(included)[0]
+            if target != part and target_room in MAY_INCLUDE:
+                edges[part].add(target)
+
+# Circles: parts that reach themselves through the includes (Tarjan's
+# strongly connected components, each one larger than a single part).
+index, low, on_stack, stack, counter, circles = {}, {}, set(), [], [0], []
+def visit(v):
+    index[v] = low[v] = counter[0]
+    counter[0] += 1
+    stack.append(v)
+    on_stack.add(v)
+    for w in sorted(edges.get(v, ())):
+        if w not in index:
+            visit(w)
+            low[v] = min(low[v], low[w])
+        elif w in on_stack:
+            low[v] = min(low[v], index[w])
+    if low[v] == index[v]:
+        component = []
+        while True:
+            w = stack.pop()
+            on_stack.discard(w)
+            component.append(w)
+            if w == v:
+                break
+        if len(component) > 1:
+            circles.append(sorted(component))
+sys.setrecursionlimit(10000)
+for v in sorted(edges):
+    if v not in index:
+        visit(v)
+# One shortest circle through the first part of each component, to name.
+def shortest_circle(start, members):
+    paths, seen = [[start]], {start}
+    while paths:
+        path = paths.pop(0)
+        for w in sorted(edges.get(path[-1], ())):
+            if w == start:
+                return path + [start]
+            if w in members and w not in seen:
+                seen.add(w)
+                paths.append(path + [w])
+    return [start]
+for circle in circles:
+    faults.append("parts that include each other: " + " -> ".join(shortest_circle(circle[0], set(circle))))
+
+for fault in faults:
+    print(fault)
+print(f"{0 if faults else 1} passed, {1 if faults else 0} failed")
+sys.exit(1 if faults else 0)
+EOF
