@@ -5,6 +5,7 @@
 #include "editor/Editor.h"
 #include "machine/Console.h"
 #include "machine/Display.h"
+#include "machine/Host.h"
 #include "machine/Process.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
@@ -93,5 +94,5 @@ void EditTrack() {
   CaptureStart();
   WriteTrackFile();
   WarnAboutTrack();
-  EndProcess(0);
+  EndProcess(HostTrackWritten(WrittenTrackFileName()));
 }

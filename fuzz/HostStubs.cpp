@@ -9,6 +9,7 @@ bool HostOpenDisplay() { return true; }
 void HostCloseDisplay() {}
 void HostTitle(const char*) {}
 void HostPump(InputRead) { std::abort(); }
+int HostTrackWritten(const char*) { return 0; }
 void HostEnd(int) {}
 ConsoleKind HostConsoleKind() { return ConsoleKind::Stream; }
 int HostConsoleRead(uint8_t*, int, int) { std::abort(); }

@@ -28,6 +28,7 @@
 #include "events/Script.h"
 #include "hosts/ScriptHost.h"
 #include "machine/Display.h"
+#include "hosts/SendTrack.h"
 #include "machine/Host.h"
 #include "machine/MouseDriver.h"
 #include "machine/Overlay.h"
@@ -62,7 +63,8 @@ bool ShotOverlay = false;   // the screenshot shows the overlay, as a window wou
 bool LogTitles = false;
 
 constexpr char UsageLine[] =
-    "usage: velmora-trackedit-scripted EVENTS [--screenshot FILE.png [--overlay]] [--log-titles] [--record BASE]\n";
+    "usage: velmora-trackedit-scripted EVENTS [--screenshot FILE.png [--overlay]] [--log-titles] [--record BASE]\n"
+    "       [--send [CABLE[:DEVICE]]]\n";
 
 [[noreturn]] void Usage(const char* problem) {
   std::fprintf(stderr, "velmora-trackedit-scripted: %s\n", problem);
@@ -84,6 +86,8 @@ constexpr char UsageLine[] =
       "  --overlay              show the marker and start marks in the screenshot\n"
       "  --record BASE          write the run to BASE.events and BASE.answers, to replay\n"
       "  --log-titles           write each window title to standard error\n"
+      "  --send [CABLE]         send the track to the calculator once it is written\n"
+      "                         (velmora-tracksend; CABLE as its --cable, DEVICE as --device)\n"
       "  --help                 show this help and exit\n",
       stdout);
   std::fflush(stdout);
@@ -198,6 +202,7 @@ bool Reports(const ScriptEvent& event, InputRead kind) {
 }  // namespace
 
 void HostStart(int argc, char** argv) {
+  argc = TakeSendOption(argc, argv);
   const char* script = nullptr;
   const char* record = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -289,6 +294,8 @@ void HostPump(InputRead kind) {
   }
   CloseProcess();
 }
+
+int HostTrackWritten(const char* path) { return SendWrittenTrack(path); }
 
 void HostEnd(int) {
   if (DisplayIsOpen()) TakeScreenshot();

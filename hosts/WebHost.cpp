@@ -189,6 +189,9 @@ void HostPump(InputRead kind) {
   Drain();
 }
 
+// The page lists the written file itself and sends it from there.
+int HostTrackWritten(const char*) { return 0; }
+
 void HostEnd(int status) {
   Shown = false;
   PageEnd(status);

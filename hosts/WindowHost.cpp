@@ -11,6 +11,7 @@
 #include "hosts/Frame.h"
 #include "machine/Console.h"
 #include "machine/Display.h"
+#include "hosts/SendTrack.h"
 #include "machine/Host.h"
 #include "machine/Idle.h"
 #include "machine/Keyboard.h"
@@ -354,16 +355,19 @@ bool StartVideo() {
 }  // namespace
 
 void HostStart(int argc, char** argv) {
-  // One option: --record BASE writes the run's input to BASE.events and
-  // BASE.answers for the scripted editor to replay.
+  // --send [CABLE] sends the track once it is written.
+  argc = TakeSendOption(argc, argv);
+  // One option besides: --record BASE writes the run's input to BASE.events
+  // and BASE.answers for the scripted editor to replay.
   if (argc == 3 && std::strcmp(argv[1], "--record") == 0 && argv[2][0] != '\0') {
     RecordStart("velmora-trackedit", argv[2]);
     return;
   }
   if (argc > 1) {
     std::fprintf(stderr,
-                 "usage: %s [--record BASE]\n(the editor asks for what it needs; --record BASE writes the run's\n"
-                 "input to BASE.events and BASE.answers for velmora-trackedit-scripted to replay)\n",
+                 "usage: %s [--record BASE] [--send [CABLE]]\n(the editor asks for what it needs; --record BASE writes the run's\n"
+                 "input to BASE.events and BASE.answers for velmora-trackedit-scripted to replay;\n"
+                 "--send sends the track to the calculator once it is written, see velmora-tracksend)\n",
                  argv[0]);
     std::exit(2);
   }
@@ -422,6 +426,8 @@ void HostPump(InputRead kind) {
   if (PictureStale()) Present();
   if (SDL_WaitEventTimeout(&event, IdleWaitMs)) Handle(event);
 }
+
+int HostTrackWritten(const char* path) { return SendWrittenTrack(path); }
 
 void HostEnd(int) {
   // After a lost connection SDL and Xlib would only meet it again.

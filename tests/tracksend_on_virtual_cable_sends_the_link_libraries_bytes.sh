@@ -5,8 +5,7 @@
 # a change of the libraries shows too; a refusal ends with status 1, silence
 # and a lost byte with a timeout message and status 2, and a file too large
 # for one packet is refused before any byte goes.  Each run has an IPC
-# namespace of its own (the virtual cable is two SysV shared-memory
-# segments with fixed keys).  tests/golden/link/accents.92s is the oval of
+# namespace of its own.  tests/golden/link/accents.92s is the oval of
 # tests/golden/oval.events named "ÉtéΣ".
 set -u
 BUILD=${1:?build folder}
@@ -22,26 +21,7 @@ passed=0 failed=0
 pass() { passed=$((passed + 1)); }
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 
-# pair STANDIN-OPTIONS... -- SENDER...: the stand-in and the sender on one
-# virtual cable in a new IPC namespace.  Leaves $WORK/transcript, $WORK/err
-# and the sender's status in $WORK/status.
-cat >"$WORK/pair.sh" <<'PAIR'
-work=$1 build=$2; shift 2
-s=(); while [ "$1" != "--" ]; do s+=("$1"); shift; done; shift
-rm -f "$work/ready" "$work/transcript"
-"$build/velmora-standin-ti92" --vti --ready "$work/ready" --transcript "$work/transcript" --limit 20 "${s[@]}" &
-calc=$!
-for _ in $(seq 200); do [ -e "$work/ready" ] && break; sleep 0.02; done
-timeout 30 "$@" 2>"$work/err"
-echo $? >"$work/status"
-# The stand-in ends by itself after a whole send; after anything else it is
-# stopped (SIGTERM, after which it writes its transcript).
-for _ in $(seq 25); do kill -0 $calc 2>/dev/null || break; sleep 0.02; done
-kill $calc 2>/dev/null
-wait $calc 2>/dev/null
-true
-PAIR
-pair() { unshare --ipc bash "$WORK/pair.sh" "$WORK" "$BUILD" "$@"; status=$(cat "$WORK/status"); }
+source "$SRC/tests/ti92/on_virtual_cable.sh"
 SEND=("$BUILD/velmora-tracksend" --cable virtual)
 
 # The recorded tracks, TI-92 and TI-92 Plus: the libraries send the

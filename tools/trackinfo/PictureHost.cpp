@@ -15,6 +15,7 @@ void HostPump(InputRead) {
   std::abort();
 }
 
+int HostTrackWritten(const char*) { return 0; }
 void HostEnd(int) {}
 
 // No console input; console text (a run-time error report) goes to standard
