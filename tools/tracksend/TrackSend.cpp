@@ -218,29 +218,51 @@ std::string CableText(CableHandle* cable, int err) {
   return s;
 }
 
+// How many SilverLinks the USB buses show, whether or not they may be opened.
+int SilverLinksPlugged() {
+  CableDeviceInfo* infos = nullptr;
+  int count = 0, found = 0;
+  if (ticables_get_usb_device_info(&infos, &count) != 0 || !infos) return 0;
+  for (int i = 0; i < count; ++i)
+    if (infos[i].family == CABLE_FAMILY_DBUS && infos[i].variant == CABLE_VARIANT_TIGLUSB) ++found;
+  ticables_free_usb_device_info(infos);
+  return found;
+}
+
 // What to tell a user whose cable did not open.
 std::string OpenFailureText(const Options& o, int err) {
   const std::string where = o.Device ? std::string(o.Device) : std::string("port ") + std::to_string(o.Port);
+  if (o.Cable == CABLE_SLV) {
+    switch (err) {
+      case CableUsbFs:
+        return "no USB devices can be seen here (no /dev/bus/usb): is USB available to this system?";
+      case CableUsbOpen:
+      case CableUsbConfig:
+      case CableNotFound:
+      case CableRoot:
+        if (SilverLinksPlugged() < o.Port) {
+          return o.Port == 1 ? "no SilverLink cable found: is it plugged in?"
+                             : "no SilverLink cable number " + std::to_string(o.Port) + " found";
+        }
+        return "no permission to use the SilverLink cable: on Linux install the link libraries' udev "
+               "rule (it tags the cable with uaccess, for the user at the seat), then unplug the cable "
+               "and plug it in again";
+      case CableUsbClaim:
+        return "the SilverLink cable is in use by another program";
+      default:
+        return "the SilverLink cable did not open";
+    }
+  }
   switch (err) {
-    case CableNotFound:
-    case CableUsbConfig:
-      if (o.Cable == CABLE_SLV) return "no SilverLink cable found: is it plugged in?";
-      return std::string("no ") + o.CableName + " cable found at " + where;
-    case CableUsbOpen:
-    case CableUsbClaim:
-    case CableUsbFs:
-    case CableRoot:
-      return "no permission to use the SilverLink cable: on Linux install the link libraries' udev "
-             "rule (it tags the cable with uaccess for the user at the seat), then unplug the cable "
-             "and plug it in again";
     case CableTtyDevice:
     case CableTtyOpen:
     case CableGrayLinkOpen:
     case CableParallelDevice:
     case CableParallelOpen:
-      if (access(o.Device ? o.Device : "/", F_OK) != 0 && o.Device)
-        return std::string("no such device: ") + o.Device;
-      return "cannot open " + where + ": is your user in the dialout (serial) or lp (parallel) group?";
+      if (o.Device && access(o.Device, F_OK) != 0) return std::string("no such device: ") + o.Device;
+      if (o.Device && access(o.Device, R_OK | W_OK) != 0)
+        return "no permission to use " + where + ": is your user in the dialout (serial) or lp (parallel) group?";
+      return where + " is no serial or parallel port a link cable can be on";
     case CableTtyIoctl:
     case CableGrayLinkIoctl:
     case CableParallelIoctl:
