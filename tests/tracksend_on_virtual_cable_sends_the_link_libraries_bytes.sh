@@ -58,7 +58,8 @@ if [ "$status" = 2 ] && grep -q "does not answer" "$WORK/err"; then pass
 else fail "a lost byte: status $status, $(cat "$WORK/err")"; fi
 
 # Track files written by hand: the largest variable one packet takes, one
-# byte more (refused before any byte), a track the checks warn about.
+# byte more (refused before any byte), a faulty file, a track the checks
+# warn about.
 python3 - "$WORK" <<'PY'
 import struct, sys
 def track(path, name, area_bytes, start=(320, 240)):
@@ -88,6 +89,12 @@ else fail "the largest variable: status $status, $(cat "$WORK/err")"; fi
 pair -- "${SEND[@]}" "$WORK/toolarge.92s"
 if [ "$status" = 2 ] && grep -q "the track is too large to send" "$WORK/err" && [ -e "$WORK/transcript" ] && [ ! -s "$WORK/transcript" ]; then pass
 else fail "a variable too large: status $status, $(cat "$WORK/err"), $(head -c 80 "$WORK/transcript")"; fi
+cp "$GOLDEN/oval.92s" "$WORK/faulty.92s"
+printf '\x00' | dd of="$WORK/faulty.92s" bs=1 seek=1173 conv=notrunc status=none
+pair -- "${SEND[@]}" "$WORK/faulty.92s"
+if [ "$status" = 2 ] && grep -q "not a sound track file: .*checksum" "$WORK/err" && [ -e "$WORK/transcript" ] &&
+   [ ! -s "$WORK/transcript" ]; then pass
+else fail "a faulty file: status $status, $(cat "$WORK/err")"; fi
 pair -- "${SEND[@]}" --strict "$WORK/largest.92s"
 if [ "$status" = 2 ] && grep -q "not sent, the checks warn about it" "$WORK/err" && [ -e "$WORK/transcript" ] && [ ! -s "$WORK/transcript" ]; then pass
 else fail "--strict with warnings: status $status, $(cat "$WORK/err")"; fi

@@ -33,8 +33,8 @@
       return 'the SilverLink was unplugged or stopped answering: plug it in again and send once more';
     }
     if (name === 'SecurityError') {
-      return 'the browser may not use the SilverLink: on Linux install the link libraries\' udev rule ' +
-        '(it tags the cable with uaccess), then unplug the cable and plug it in again';
+      return 'no permission to use the SilverLink cable: on Linux install the link libraries\' udev rule ' +
+        '(through it the cable gets the uaccess tag, for the user at the seat), then unplug the cable and plug it in again';
     }
     if (name === 'InvalidStateError') {
       return 'the SilverLink is in use by another program or tab';

@@ -110,14 +110,15 @@ void libusb_exit(libusb_context*) {}
 void libusb_set_debug(libusb_context*, int) {}
 const char* libusb_strerror(int code) { return code == 0 ? "Success" : "fake SilverLink error"; }
 
+// The list is the stand-in's own storage (the libraries' driver never gives it back).
 ssize_t libusb_get_device_list(libusb_context*, libusb_device*** list) {
-  auto** devices = static_cast<libusb_device**>(std::calloc(2, sizeof(libusb_device*)));
+  static libusb_device* devices[2];
   const bool plugged = Plugged();
-  if (plugged) devices[0] = Device;
+  devices[0] = plugged ? Device : nullptr;
   *list = devices;
   return plugged ? 1 : 0;
 }
-void libusb_free_device_list(libusb_device** list, int) { std::free(list); }
+void libusb_free_device_list(libusb_device**, int) {}
 libusb_device* libusb_ref_device(libusb_device* dev) { return dev; }
 void libusb_unref_device(libusb_device*) {}
 

@@ -222,10 +222,10 @@ std::string CableText(CableHandle* cable, int err) {
 int SilverLinksPlugged() {
   CableDeviceInfo* infos = nullptr;
   int count = 0, found = 0;
-  if (ticables_get_usb_device_info(&infos, &count) != 0 || !infos) return 0;
-  for (int i = 0; i < count; ++i)
+  const int err = ticables_get_usb_device_info(&infos, &count);
+  for (int i = 0; err == 0 && infos && i < count; ++i)
     if (infos[i].family == CABLE_FAMILY_DBUS && infos[i].variant == CABLE_VARIANT_TIGLUSB) ++found;
-  ticables_free_usb_device_info(infos);
+  if (infos) ticables_free_usb_device_info(infos);
   return found;
 }
 
@@ -245,8 +245,8 @@ std::string OpenFailureText(const Options& o, int err) {
                              : "no SilverLink cable number " + std::to_string(o.Port) + " found";
         }
         return "no permission to use the SilverLink cable: on Linux install the link libraries' udev "
-               "rule (it tags the cable with uaccess, for the user at the seat), then unplug the cable "
-               "and plug it in again";
+               "rule (through it the cable gets the uaccess tag, for the user at the seat), then unplug "
+               "the cable and plug it in again";
       case CableUsbClaim:
         return "the SilverLink cable is in use by another program";
       default:
