@@ -5,8 +5,9 @@
 # libraries; its programs run; lintian finds no error and no warning; the
 # desktop entries are valid, the editor's says it runs in a terminal; the
 # MIME type names track files by their name and by their first bytes (and no
-# other TI-92 file), and a file manager opens them with the inspector, whose
-# entry runs it on a file of any name and waits for Enter.  Run once, in the
+# other TI-92 file), and a file manager opens them with the inspector; each
+# entry runs its program (the inspector on a file of any name) and waits for
+# Enter, so that the terminal does not close on the program's last words.  Run once, in the
 # plain build: the package is made from it.
 set -u
 BUILD=${1:?build folder}
@@ -85,7 +86,7 @@ for entry in "$applications"/*.desktop; do
   report=$(desktop-file-validate "$entry" 2>&1) && [ -z "$report" ] && pass || fail "$(basename "$entry"): $report"
 done
 editor="$applications/velmora-trackedit.desktop"
-for line in '^Terminal=true$' '^Comment=.*terminal' '^Exec=velmora-trackedit$' '^Icon=velmora-trackedit$'; do
+for line in '^Terminal=true$' '^Comment=.*terminal' '^Icon=velmora-trackedit$'; do
   grep -q "$line" "$editor" && pass || fail "velmora-trackedit.desktop has no line matching $line"
 done
 
@@ -117,16 +118,12 @@ CASES
 gio mime application/x-velmora-track 2>&1 | grep -q 'Default application.*velmora-trackinfo.desktop' && pass ||
   fail "track files do not open with the inspector: $(gio mime application/x-velmora-track 2>&1)"
 
-# The inspector's entry as a launcher runs it: its Exec line taken apart by
-# the desktop entry rules, %f a track file whose name holds a space, quotes,
-# a dollar sign and a backslash; the terminal stays until Enter.
-inspector="$applications/velmora-trackinfo.desktop"
-grep -q '^NoDisplay=true$' "$inspector" && grep -q '^Terminal=true$' "$inspector" &&
-  grep -q '^MimeType=application/x-velmora-track;$' "$inspector" && pass ||
-  fail "velmora-trackinfo.desktop lacks NoDisplay=true, Terminal=true or the MIME type"
-odd="$work/it's a \"track\" \$HOME \\x.92s"
-cp "$SRC/tests/golden/oval.92s" "$odd"
-if ! python3 - "$inspector" "$odd" >"$work/argv" <<'PY'; then
+# Each entry as a launcher runs it: its Exec line taken apart by the desktop
+# entry rules, %f a track file whose name holds a space, quotes, a dollar
+# sign and a backslash; the terminal stays until Enter.  The editor is a
+# stand-in here that says it ran.
+launch() {  # ENTRY FILE: runs the entry's command on FILE with Enter as its input
+  python3 - "$1" "$2" >"$work/argv" <<'PY' || { echo "the Exec line does not parse"; return; }
 import sys
 exec_line = next(l[5:] for l in open(sys.argv[1], encoding="utf-8").read().splitlines() if l.startswith("Exec="))
 # The string escapes first, then the quoting of arguments.
@@ -138,26 +135,43 @@ while i < len(exec_line):
     else:
         value += exec_line[i]
         i += 1
-args, arg, quoted, i, started = [], "", False, 0, False
+args, arg, quoted, started, i = [], "", False, False, 0
 while i < len(value):
     c = value[i]
     if quoted and c == "\\" and i + 1 < len(value) and value[i + 1] in '"`$\\':
-        arg += value[i + 1]; i += 2; continue
+        arg += value[i + 1]
+        i += 2
+        continue
     if c == '"':
-        quoted = not quoted; started = True
+        quoted, started = not quoted, True
     elif c == " " and not quoted:
-        if started or arg: args.append(arg)
+        if started or arg:
+            args.append(arg)
         arg, started = "", False
     else:
         arg += c
     i += 1
-if started or arg: args.append(arg)
-args = [sys.argv[2] if a == "%f" else a.replace("%%", "%") for a in args]
-sys.stdout.write("\0".join(args))
+if quoted:
+    sys.exit("unclosed quote")
+if started or arg:
+    args.append(arg)
+sys.stdout.write("\0".join(sys.argv[2] if a == "%f" else a.replace("%%", "%") for a in args))
 PY
-  fail "the inspector's Exec line does not parse"
-fi
-output=$(printf '\n' | PATH="$root/usr/bin:$PATH" xargs -0 -a "$work/argv" timeout 20 2>&1)
+  printf '\n' | PATH="$work/stand-in:$root/usr/bin:$PATH" xargs -0 -a "$work/argv" timeout 20 2>&1
+}
+inspector="$applications/velmora-trackinfo.desktop"
+grep -q '^NoDisplay=true$' "$inspector" && grep -q '^Terminal=true$' "$inspector" &&
+  grep -q '^MimeType=application/x-velmora-track;$' "$inspector" && pass ||
+  fail "velmora-trackinfo.desktop lacks NoDisplay=true, Terminal=true or the MIME type"
+odd="$work/it's a \"track\" \$HOME \\x.92s"
+cp "$SRC/tests/golden/oval.92s" "$odd"
+output=$(launch "$inspector" "$odd")
 grep -qF "$(basename "$odd"): sound track" <<<"$output" && pass || fail "the inspector's entry does not inspect the file: $output"
 grep -q 'Press Enter to close' <<<"$output" && pass || fail "the inspector's entry does not wait for Enter: $output"
+mkdir -p "$work/stand-in"
+printf '#!/bin/sh\necho "the editor ran with $# arguments"\n' >"$work/stand-in/velmora-trackedit"
+chmod +x "$work/stand-in/velmora-trackedit"
+output=$(launch "$editor" "$odd")
+grep -q 'the editor ran with 0 arguments' <<<"$output" && grep -q 'Press Enter to close' <<<"$output" && pass ||
+  fail "the editor's entry does not run the editor and wait for Enter: $output"
 finish
