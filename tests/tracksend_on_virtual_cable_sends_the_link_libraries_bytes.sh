@@ -42,6 +42,14 @@ link/accents.92s 92 - accents.92.transcript ÉtéΣ
 oval.92s 92p --plus oval.92p.transcript OVAL
 TRACKS
 
+# At a terminal a progress bar is redrawn in place on standard error while
+# the variable goes (script(1) gives the sender a pseudo-terminal).
+pair -- bash -c 'script -qefc "$0" "$1" >/dev/null' "${SEND[*]} $GOLDEN/scribble.92s" "$WORK/typescript"
+if [ "$status" = 0 ] && grep -q $'\rsending main.SCRIBBLE \[#*\.*\] *[0-9]*%' "$WORK/typescript" &&
+   grep -q 'sending main.SCRIBBLE \[##############################\] 100%' "$WORK/typescript" &&
+   grep -q 'sent main.SCRIBBLE (2236 bytes) to the TI-92' "$WORK/typescript"; then pass
+else fail "progress at a terminal: status $status, $(tr '\r' '|' <"$WORK/typescript" | head -c 300)"; fi
+
 # Refusal, silence, an answer that comes slowly, a lost byte.
 pair --refuse -- "${SEND[@]}" "$GOLDEN/oval.92s"
 if [ "$status" = 1 ] && grep -q "main.OVAL not sent: the calculator refused the variable" "$WORK/err" &&
