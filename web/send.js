@@ -167,6 +167,10 @@
     const choice = document.createElement('select');
     choice.setAttribute('aria-label', 'calculator');
     for (const [value, label] of Calculators) choice.add(new Option(label, value));
+    // The page gives the keyboard back to its console after every click and
+    // takes keys for it; the choice keeps its clicks and keys.
+    choice.addEventListener('pointerup', e => e.stopPropagation());
+    choice.addEventListener('keydown', e => e.stopPropagation());
     const button = document.createElement('button');
     button.type = 'button';
     button.textContent = 'Send to TI-92';
