@@ -69,7 +69,11 @@
     await flush(M._LinkWebStart(plus, WaitMs));
     let pending = null;  // one IN transfer at a time, kept across waits
     while (outcome === Outcome.Sending) {
-      if (!pending) pending = device.transferIn(EndpointIn, PacketIn);
+      if (!pending) {
+        pending = device.transferIn(EndpointIn, PacketIn);
+        // A transfer still waiting when the send ends is cancelled by close(): not an error.
+        pending.catch(() => {});
+      }
       let timer;
       const timeout = new Promise(resolve => { timer = setTimeout(() => resolve(null), WaitMs); });
       const r = await Promise.race([pending, timeout]);

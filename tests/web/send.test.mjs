@@ -5,8 +5,8 @@
 // order; OUT on endpoint 2, IN on endpoint 1 and at most 32 bytes; a variant
 // that gives one byte at a time) and carries the bulk transfers to the
 // stand-in TI-92 (velmora-standin-ti92 --stdio) here in node.  The packets
-// must equal the link libraries' transcripts; a refusal and a cable pulled
-// out mid-send give their words, the cable is let go every time, and the
+// must equal the link libraries' transcripts; a refusal, silence and a cable
+// pulled out mid-send give their words, the cable is let go every time, and the
 // page stays usable.  In firefox-esr, which has no WebUSB, a sentence
 // explains instead.
 //
@@ -225,6 +225,10 @@ try {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', e => errors.push(e.message));
+  // Promises rejected with nobody to catch them show as console errors.
+  page.on('console', m => {
+    if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) errors.push(m.text());
+  });
   await page.exposeFunction('standInWrite', bytes => page.calculator.write(bytes));
   await page.exposeFunction('standInRead', max => page.calculator.read(max));
   await page.evaluateOnNewDocument(installUsb);
@@ -246,6 +250,7 @@ try {
     { name: 'sent to a TI-92 Plus, one byte per IN transfer', calc: ['--plus'], o: { calc: '92p', oneByte: true },
       line: 'Sent OVAL.92s to the TI-92 Plus.', transcript: 'oval.92p.transcript' },
     { name: 'refused', calc: ['--refuse'], o: {}, line: 'OVAL.92s not sent: the calculator refused the variable' },
+    { name: 'no answer', calc: ['--silent'], o: {}, line: 'OVAL.92s not sent: the calculator does not answer: is it on, at the home screen' },
     { name: 'unplugged in the data packet', calc: [], o: { unplugAfter: 300 }, line: 'OVAL.92s not sent: the SilverLink was unplugged' },
     { name: 'sent again after all that', calc: [], o: {}, line: 'Sent OVAL.92s to the TI-92.', transcript: 'oval.92.transcript' },
   ];
