@@ -403,11 +403,11 @@ struct FolderCase {
   bool Earlier;        // an earlier OVAL.92s
 };
 
-// A folder where the file or its backup must go fails before any question.
+// A folder where the file must go fails before any question.  (One at the
+// backup's name costs only the backup: TrackFileRun.BackupThatCannotBeMade…)
 TEST(WriteTrackFile, FolderInTheWayFailsBeforeAnythingIsWritten) {
   const FolderCase cases[] = {
       {"the file's name", "OVAL.92s", false},
-      {"the backup's name, with an earlier file", "OVAL.92s~", true},
   };
   for (const FolderCase& c : cases) {
     const std::string dir = FreshDir();
