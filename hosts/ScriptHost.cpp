@@ -232,7 +232,7 @@ void HostStart(int argc, char** argv) {
   if (!script) Usage("no events file");
   if (ShotOverlay && ScreenshotPath.empty()) Usage("--overlay needs --screenshot");
   LoadScript(script);
-  if (record) RecordStart("velmora-trackedit-scripted", record);
+  if (record && !RecordStart("velmora-trackedit-scripted", record, script)) _Exit(2);
 }
 
 bool ScriptHostLoad(const char* text) {
@@ -296,4 +296,5 @@ void HostPump(InputRead kind) {
 
 void HostEnd(int) {
   if (DisplayIsOpen()) TakeScreenshot();
+  RecordFinish();
 }

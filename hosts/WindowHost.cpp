@@ -366,7 +366,7 @@ void HostStart(int argc, char** argv) {
   // One option: --record BASE writes the run's input to BASE.events and
   // BASE.answers for the scripted editor to replay.
   if (argc == 3 && std::strcmp(argv[1], "--record") == 0 && argv[2][0] != '\0') {
-    RecordStart("velmora-trackedit", argv[2]);
+    if (!RecordStart("velmora-trackedit", argv[2])) std::exit(2);
     return;
   }
   if (argc > 1) {
@@ -436,6 +436,7 @@ void HostPump(InputRead kind) {
 }
 
 void HostEnd(int) {
+  RecordFinish();
   // After a lost connection SDL and Xlib would only meet it again.
   if (!DisplayLost) {
     DestroyWindow();
