@@ -52,6 +52,8 @@ int FileReplaceError(const char* path) {
 namespace {
 
 bool UseUnnamed = true;
+int ImitatedUnnamedError = 0;  // see FileImitateForTests
+bool ImitatedProcLinkOnly = false;
 constexpr int TempTries = 100;
 
 // Holds every signal that can be held while a step and its record must
@@ -99,7 +101,8 @@ void ProcPath(int fd, char* text, size_t size) { std::snprintf(text, size, "/pro
 int CreateUnnamed(const char* folder, bool& refused) {
   refused = false;
 #ifdef O_TMPFILE
-  const int fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  errno = ImitatedUnnamedError;
+  const int fd = errno ? -1 : open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) {
     // No unnamed files here: older kernels take the flag for O_DIRECTORY
     // (EISDIR), some file systems refuse it.
@@ -156,8 +159,8 @@ bool NameUnnamed(int fd, const char* path, char* spare, size_t spareSize) {
   auto link = [&](const char* name) {
 #ifdef AT_EMPTY_PATH
     // Needs no /proc, but is for privileged users only.
-    if (linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
-    if (errno == EEXIST) return false;
+    if (!ImitatedProcLinkOnly && linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
+    if (!ImitatedProcLinkOnly && errno == EEXIST) return false;
 #endif
     return linkat(AT_FDCWD, proc, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
   };
@@ -196,6 +199,11 @@ bool SyncFolder(const char* folder) {
 }  // namespace
 
 void FileUseUnnamed(bool use) { UseUnnamed = use; }
+
+void FileImitateForTests(int unnamedError, bool procLinkOnly) {
+  ImitatedUnnamedError = unnamedError;
+  ImitatedProcLinkOnly = procLinkOnly;
+}
 
 bool NewFileCreate(NewFile& file, const char* path) {
   file.Fd = -1;
