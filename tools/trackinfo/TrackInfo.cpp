@@ -326,11 +326,11 @@ std::string NameText(const uint8_t name[NameFieldBytes]) {
   return Ti92ToUtf8(name, length);
 }
 
-// A stored coordinate times 64 divided back: whole when the product was.
+// A stored coordinate times StartScale divided back: whole when the product was.
 std::string Sixty4ths(uint16_t stored) {
   char text[32];
-  if (stored % 64 == 0) std::snprintf(text, sizeof text, "%u", stored / 64u);
-  else std::snprintf(text, sizeof text, "%g", stored / 64.0);
+  if (stored % StartScale == 0) std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(stored / StartScale));
+  else std::snprintf(text, sizeof text, "%g", stored / static_cast<double>(StartScale));
   return text;
 }
 
@@ -434,7 +434,7 @@ void PrintTrouble(const Options& options, const std::string& file, const std::st
 // writes the area's part of the display as a palette PNG.
 bool WritePicture(const std::string& path, const TrackFileFields& fields, const uint8_t* colours, int scale) {
   const TrackInfoFields& info = fields.Info;
-  const int width = 8 * info.WidthBytes, height = info.HeightPixels;
+  const int width = WidthPixelsFor(info.WidthBytes), height = info.HeightPixels;
   OpenDisplay("");
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
@@ -447,7 +447,7 @@ bool WritePicture(const std::string& path, const TrackFileFields& fields, const 
   }
   SetDrawColour(StartColour);
   SetFill(FillSolid, StartColour);
-  FillPieSlice(static_cast<int16_t>(info.StartX64 / 64), static_cast<int16_t>(info.StartY64 / 64), 0, 360,
+  FillPieSlice(static_cast<int16_t>(info.StartX64 / StartScale), static_cast<int16_t>(info.StartY64 / StartScale), 0, 360,
                StartRadius);
   const uint8_t* shown = DisplayPixels();
   std::vector<uint8_t> picture(static_cast<size_t>(width) * scale * height * scale);
@@ -481,9 +481,9 @@ int InspectFile(const Options& options, const std::string& file) {
     PrintFault(options, file, error.Offset, summary.Bytes, error.Message);
     return StatusFaulty;
   }
-  summary.Pixels = 8u * summary.Fields.Info.WidthBytes * summary.Fields.Info.HeightPixels;
+  summary.Pixels = static_cast<uint32_t>(WidthPixelsFor(summary.Fields.Info.WidthBytes)) * summary.Fields.Info.HeightPixels;
   for (uint32_t i = 0; i < summary.Pixels; ++i) summary.RoadPixels += colours[i] == ColourRoad;
-  const int32_t width = 8 * summary.Fields.Info.WidthBytes;
+  const int32_t width = WidthPixelsFor(summary.Fields.Info.WidthBytes);
   const TrackArea area{colours.data(), width, summary.Fields.Info.HeightPixels, width};
   summary.WarningCount = CheckTrack(area, summary.Fields.Info, summary.Warnings);
   if (options.Json) PrintSummaryJson(summary);
