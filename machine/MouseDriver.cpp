@@ -104,7 +104,7 @@ void MouseInterrupt(MouseRegisters& regs) {
       if (Driver.ShowCounter < 0) ++Driver.ShowCounter;
       break;
     case MouseFunction::HideCursor:
-      if (Driver.ShowCounter > -32768) --Driver.ShowCounter;
+      if (Driver.ShowCounter > INT16_MIN) --Driver.ShowCounter;
       break;
     case MouseFunction::PositionAndButtons:
       ReadInput(InputRead::Pointer);
@@ -139,8 +139,8 @@ void MouseInterrupt(MouseRegisters& regs) {
 
 void PostPointer(int x, int y) {
   Pending.Moved = true;
-  Pending.RawX = Clamp(x, -32768, 32767);
-  Pending.RawY = Clamp(y, -32768, 32767);
+  Pending.RawX = Clamp(x, INT16_MIN, INT16_MAX);
+  Pending.RawY = Clamp(y, INT16_MIN, INT16_MAX);
 }
 
 void PostButtons(uint8_t buttons) {
