@@ -27,6 +27,7 @@
 #include "machine/Palette.h"
 #include "system/File.h"
 #include "system/Png.h"
+#include "system/Utf8.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Layout.h"
@@ -53,34 +54,6 @@ constexpr int ScaleMax = 8;
 // characters (C0, DEL, C1) never reach the terminal as they are, so a name
 // holding escape sequences cannot drive it, and JSON stays valid whatever
 // the bytes.
-
-// The length of the valid UTF-8 character at `text` (of `available` bytes)
-// and its code point, or 0 for a byte that starts none: a stray
-// continuation byte, an overlong form, a surrogate, or past U+10FFFF.
-int Utf8Character(const unsigned char* text, size_t available, uint32_t& point) {
-  const unsigned char lead = text[0];
-  int length;
-  uint32_t least;
-  if (lead < 0x80) {
-    point = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, least = 0x80, point = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, least = 0x800, point = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, least = 0x10000, point = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (static_cast<size_t>(length) > available) return 0;
-  for (int i = 1; i < length; ++i) {
-    if ((text[i] & 0xC0) != 0x80) return 0;
-    point = point << 6 | (text[i] & 0x3Fu);
-  }
-  if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
-  return length;
-}
 
 bool IsControl(uint32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
 
@@ -300,21 +273,8 @@ std::string Ti92ToUtf8(const uint8_t* bytes, int count) {
     } else if (point >= 0xD800 && point <= 0xDFFF) {
       point = 0xFFFD;  // a lone surrogate
     }
-    if (point < 0x80) {
-      utf8 += static_cast<char>(point);
-    } else if (point < 0x800) {
-      utf8 += static_cast<char>(0xC0 | point >> 6);
-      utf8 += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | point >> 12);
-      utf8 += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-      utf8 += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | point >> 18);
-      utf8 += static_cast<char>(0x80 | (point >> 12 & 0x3F));
-      utf8 += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-      utf8 += static_cast<char>(0x80 | (point & 0x3F));
-    }
+    uint8_t bytes[4];
+    utf8.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(Utf8Encode(point, bytes)));
   }
   return utf8;
 }
