@@ -29,6 +29,7 @@
 
 #include "machine/InputWatch.h"
 #include "machine/MouseDriver.h"
+#include "system/ShownText.h"
 
 namespace {
 
@@ -60,8 +61,9 @@ int OutLength = 0;
 void Fail(const char* path, int error) {
   if (Failed) return;
   Failed = true;
-  std::fprintf(stderr, "%s: cannot record to %s: %s; the run goes on without a record\n", Program, path,
-               std::strerror(error));
+  static char shown[ShownTextCapacity(sizeof EventsPath)];
+  std::fprintf(stderr, "%s: cannot record to %s: %s; the run goes on without a record\n", Program,
+               ShownText(path, shown, sizeof shown), std::strerror(error));
   std::fflush(stderr);
 }
 
@@ -132,8 +134,9 @@ int OpenRecordFile(const char* path) {
     Fail(path, error);
   } else if (!S_ISREG(status.st_mode)) {
     Failed = true;
+    static char shown[ShownTextCapacity(sizeof EventsPath)];
     std::fprintf(stderr, "%s: cannot record to %s: not a regular file; the run goes on without a record\n",
-                 Program, path);
+                 Program, ShownText(path, shown, sizeof shown));
     std::fflush(stderr);
   } else {
     Fail(path, truncateError);

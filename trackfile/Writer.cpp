@@ -30,6 +30,7 @@
 #include "machine/Display.h"
 #include "machine/Process.h"
 #include "system/File.h"
+#include "system/ShownText.h"
 #include "trackfile/Encode.h"
 
 namespace {
@@ -91,9 +92,15 @@ void WriteImage(uint32_t count, uint16_t site) {
 // ", replaced the earlier file (kept as NAME.92s~)", on standard error.
 void ReportWritten(uint32_t size, bool replaced) {
   const bool folderKnown = getcwd(Folder, sizeof Folder) != nullptr;
-  std::fprintf(stderr, "wrote %s%s%s, %lu bytes", folderKnown ? Folder : "",
-               folderKnown && std::strcmp(Folder, "/") != 0 ? "/" : "", FileName, static_cast<unsigned long>(size));
-  if (replaced) std::fprintf(stderr, ", replaced the earlier file (kept as %s)", BackupName);
+  // The folder and the names are shown with their control characters escaped.
+  static char shownFolder[ShownTextCapacity(PATH_MAX)];
+  static char shownName[ShownTextCapacity(BackupNameMaxBytes)];
+  std::fprintf(stderr, "wrote %s%s", folderKnown ? ShownText(Folder, shownFolder, sizeof shownFolder) : "",
+               folderKnown && std::strcmp(Folder, "/") != 0 ? "/" : "");
+  std::fprintf(stderr, "%s, %lu bytes", ShownText(FileName, shownName, sizeof shownName),
+               static_cast<unsigned long>(size));
+  if (replaced)
+    std::fprintf(stderr, ", replaced the earlier file (kept as %s)", ShownText(BackupName, shownName, sizeof shownName));
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }
