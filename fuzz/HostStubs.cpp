@@ -14,3 +14,4 @@ ConsoleKind HostConsoleKind() { return ConsoleKind::Stream; }
 int HostConsoleRead(uint8_t*, int, int) { std::abort(); }
 void HostConsoleWrite(const char*, int) {}
 void HostConsoleReading(bool) {}
+int HostConsoleColumns() { return 0; }

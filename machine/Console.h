@@ -41,6 +41,15 @@ bool TakeQueuedLine(Line& line);
 // Bytes that are not one well-formed character (see Utf8Decode) are stored as
 // "?".
 void LineEdit(Line& line, const char* text, int length);
+// How the console echoes the stored character of `length` bytes at `text`:
+// as it is when the calculator's character set holds it, else as the "?" it
+// becomes there.  Returns the bytes echoed (`length`, or 1 for the "?") and
+// sets `columns` to the screen columns the echo takes.
+int EchoOf(const char* text, int length, int& columns);
+// The screen columns a terminal gives the character `point`: 2 for East
+// Asian wide and full-width characters, 1 for the others.  (Zero-width and
+// combining characters are not in the calculator's set, so never echoed.)
+int CharacterColumns(int32_t point);
 // How the `available` bytes at `bytes`, which begin with ESC, stand as the
 // escape sequence a terminal sends for a cursor or function key (ESC [
 // parameters intermediates final, or ESC O final): its length when they hold

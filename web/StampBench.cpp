@@ -24,6 +24,7 @@ ConsoleKind HostConsoleKind() { return ConsoleKind::Stream; }
 int HostConsoleRead(uint8_t*, int, int) { return -1; }
 void HostConsoleWrite(const char*, int) {}
 void HostConsoleReading(bool) {}
+int HostConsoleColumns() { return 0; }
 
 namespace {
 
