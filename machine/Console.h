@@ -21,7 +21,7 @@ void WritePrompt(const char* text);
 // Reads one line: first from keys queued while the display was open, then
 // from the host's console.  Enter is '\n' or '\r' ("\r\n" is one Enter).
 // A console that is not a stream (a terminal, a page) is echoed here, as
-// stored; at a terminal, cursor and function keys are read whole and dropped,
+// the calculator stores it (see EchoOf); at a terminal, cursor and function keys are read whole and dropped,
 // and Ctrl-D on an empty line is end of input.  End of input before any
 // character ends the process with run-time error 100.
 void ReadLine(Line& line);
