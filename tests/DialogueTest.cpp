@@ -243,6 +243,19 @@ TEST(ScriptedHost, CtrlBreakWritesCaretCAndEndsWith255AndClosingEndsSilently) {
   EXPECT_TRUE(LeftBehind(dir).empty());
 }
 
+// Ctrl+Break left in the script after the start click is typed before the
+// display closes, as in the window: "^C", status 255, no file, and the keys
+// behind it are never typed.
+TEST(ScriptedHost, CtrlBreakAfterTheStartClickEndsTheRunWithoutAFile) {
+  for (const char* after : {"key CtrlBreak\n", "key 5\nkey CtrlBreak\nkey 7\n"}) {
+    const std::string dir = FreshDir();
+    const RunResult run = RunScripted(dir, EndDrawing + after, "OVAL\n15\n118\n" + ClosingAnswers);
+    EXPECT_EQ(run.Status, 255) << after << run.Err;
+    EXPECT_EQ(run.Out, NamePrompt + WidthPrompt + HeightPrompt + "^C\n") << after;
+    EXPECT_TRUE(LeftBehind(dir).empty()) << after;
+  }
+}
+
 TEST(Console, InterruptKeyAtAQuestionWritesCaretCAndEndsWith255) {
   const std::string dir = FreshDir();
   {
