@@ -88,8 +88,7 @@ TEST(OpeningDialogue, ANonNumberEndsTheRunWithError106BeforeTheDisplayOpens) {
     const RunResult run = RunScripted(dir, EndDrawing, c.Input, {"--screenshot", dir + "/shot.png"});
     EXPECT_EQ(run.Status, 106) << c.Input;
     EXPECT_EQ(run.Out.substr(0, c.Out.size()), c.Out) << c.Input;
-    EXPECT_TRUE(EndsWithRunError(run.Out, 106)) << run.Out;
-    EXPECT_EQ(run.Out.size(), c.Out.size() + std::string("Runtime error 106 at 0000:0000.\n").size());
+    EXPECT_EQ(run.Out, c.Out + "Runtime error 106 at 0000:0106.\n") << "the report, byte for byte";
     EXPECT_TRUE(LeftBehind(dir).empty()) << "the display never opened, nothing was written";
   }
 }

@@ -334,4 +334,27 @@ TEST(TrackFileRun, BackupThatCannotBeMadeNeverCostsTheTrack) {
   }
 }
 
+// The longest name there is, 8 characters of 4 bytes each, replacing an
+// earlier file: the earlier file is kept under the whole name and "~", no
+// byte of it cut.
+TEST(TrackFileRun, LongestNameInBytesKeepsTheEarlierFileUnderItsWholeBackupName) {
+  std::string name;
+  for (int i = 0; i < 8; ++i) name += "\xF0\x9F\x9A\x97";  // U+1F697, a car
+  const std::string dir = FreshDir();
+  const std::string opening = name + "\n15\n118\n";
+  const RunResult first = RunScripted(dir, ExampleEvents, opening + "3\n90\nfirst\n");
+  ASSERT_EQ(first.Status, 0) << first.Out << first.Err;
+  const std::string earlier = ReadFileBytes(dir + "/" + name + ".92s");
+  ASSERT_FALSE(earlier.empty());
+  const RunResult second = RunScripted(dir, ExampleEvents, opening + "3\n90\nsecond\n");
+  ASSERT_EQ(second.Status, 0) << second.Out << second.Err;
+  EXPECT_EQ(LeftBehind(dir), (std::vector<std::string>{name + ".92s", name + ".92s~"}));
+  EXPECT_EQ(ReadFileBytes(dir + "/" + name + ".92s~"), earlier);
+  EXPECT_NE(ReadFileBytes(dir + "/" + name + ".92s"), earlier);
+  const std::string tail = ", replaced the earlier file (kept as " + name + ".92s~)\n";
+  const std::string report = second.Err.substr(0, second.Err.find('\n') + 1);
+  ASSERT_GE(report.size(), tail.size()) << second.Err;
+  EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
+}
+
 }  // namespace
