@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "system/ShownText.h"
+
 extern char** environ;
 
 namespace {
@@ -90,7 +92,9 @@ int SendWrittenTrack(const char* path) {
   const int err = beside ? posix_spawn(&child, sender, nullptr, nullptr, args, environ)
                          : posix_spawnp(&child, sender, nullptr, nullptr, args, environ);
   if (err != 0) {
-    std::fprintf(stderr, "%s not sent: velmora-tracksend cannot be run: %s\n", path, std::strerror(err));
+    char shown[ShownTextCapacity(PATH_MAX)];
+    std::fprintf(stderr, "%s not sent: velmora-tracksend cannot be run: %s\n", ShownText(path, shown, sizeof shown),
+                 std::strerror(err));
     return 2;
   }
   int status = 0;

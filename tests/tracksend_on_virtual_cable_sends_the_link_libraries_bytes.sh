@@ -113,5 +113,11 @@ status=$?
 if [ "$status" = 2 ] && grep -q "needs --device PATH" "$WORK/err"; then pass
 else fail "graylink without a device: status $status, $(cat "$WORK/err")"; fi
 
+# Names from outside reach the terminal without their control characters.
+"$BUILD/velmora-tracksend" $'\e[31mRED.92s' 2>"$WORK/err"
+status=$?
+if [ "$status" = 2 ] && grep -qF 'velmora-tracksend: \x1B[31mRED.92s: No such file or directory' "$WORK/err"; then pass
+else fail "a name with an escape: status $status, $(cat -v "$WORK/err")"; fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -25,6 +25,7 @@
 
 #include "link/FileVariable.h"
 #include "link/Send.h"
+#include "system/ShownText.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Layout.h"
@@ -59,6 +60,12 @@ struct Options {
 
 void Quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
+// A path or name from outside as messages show it: no control characters.
+std::string Shown(const std::string& text) {
+  std::vector<char> out(ShownTextCapacity(text.size()));
+  return ShownText(text.data(), text.size(), out.data(), out.size());
+}
+
 [[noreturn]] void Fail(const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", Program, text.c_str());
   std::exit(StatusTrouble);
@@ -92,7 +99,7 @@ Options ParseOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
-      if (i + 1 >= argc) UsageError(a + " needs a value");
+      if (i + 1 >= argc) UsageError(Shown(a) + " needs a value");
       return argv[++i];
     };
     if (a == "--help") {
@@ -108,7 +115,7 @@ Options ParseOptions(int argc, char** argv) {
       else if (v == "blacklink") o.Cable = CABLE_BLK, o.CableName = "blacklink";
       else if (v == "parallel") o.Cable = CABLE_PAR, o.CableName = "parallel";
       else if (v == "virtual") o.Cable = CABLE_VTI, o.CableName = "virtual";
-      else UsageError("unknown cable '" + v + "' (silverlink, graylink, blacklink, parallel or virtual)");
+      else UsageError("unknown cable '" + Shown(v) + "' (silverlink, graylink, blacklink, parallel or virtual)");
     } else if (a == "--port") {
       const std::string v = value();
       if (v.size() != 1 || v[0] < '1' || v[0] > '4') UsageError("--port takes 1 to 4");
@@ -122,7 +129,7 @@ Options ParseOptions(int argc, char** argv) {
       if (v == "92") o.Calculator = LinkCalculator::Ti92, o.CalculatorName = "TI-92";
       else if (v == "92p") o.Calculator = LinkCalculator::Ti92Plus, o.CalculatorName = "TI-92 Plus";
       else if (v == "v200") o.Calculator = LinkCalculator::Ti92Plus, o.CalculatorName = "Voyage 200";
-      else UsageError("unknown calculator '" + v + "' (92, 92p or v200)");
+      else UsageError("unknown calculator '" + Shown(v) + "' (92, 92p or v200)");
     } else if (a == "--strict") {
       o.Strict = true;
     } else if (a == "--timeout") {
@@ -133,7 +140,7 @@ Options ParseOptions(int argc, char** argv) {
         UsageError("--timeout takes seconds from 0.1 to 600");
       o.WaitMs = static_cast<uint32_t>(seconds * 1000 + 0.5);
     } else if (a.size() > 1 && a[0] == '-') {
-      UsageError("unknown option '" + a + "'");
+      UsageError("unknown option '" + Shown(a) + "'");
     } else if (o.File) {
       UsageError("one file at a time");
     } else {
@@ -156,15 +163,15 @@ Options ParseOptions(int argc, char** argv) {
 
 std::vector<uint8_t> ReadTrackFile(const char* path) {
   FILE* f = std::fopen(path, "rb");
-  if (!f) Fail(std::string(path) + ": " + std::strerror(errno));
+  if (!f) Fail(Shown(path) + ": " + std::strerror(errno));
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) Fail(std::string(path) + ": no regular file");
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) Fail(Shown(path) + ": no regular file");
   std::vector<uint8_t> bytes(TrackFileSizeMax + 1);
   const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  if (failed) Fail(std::string(path) + ": cannot be read");
-  if (got > TrackFileSizeMax) Fail(std::string(path) + ": larger than any track file");
+  if (failed) Fail(Shown(path) + ": cannot be read");
+  if (got > TrackFileSizeMax) Fail(Shown(path) + ": larger than any track file");
   bytes.resize(got);
   return bytes;
 }
@@ -175,7 +182,7 @@ std::string ShownName(const LinkVariable& v) {
   std::vector<unsigned short> units(ti.size() + 1);
   ticonv_charset_ti_to_utf16_s(CALC_TI92, ti.c_str(), units.data());
   char* utf8 = ticonv_utf16_to_utf8(units.data());
-  std::string shown = utf8 ? utf8 : ti;
+  const std::string shown = Shown(utf8 ? utf8 : ti);
   ticonv_utf8_free(utf8);
   return shown;
 }
@@ -186,7 +193,7 @@ void CheckTrackFile(const Options& o, const std::vector<uint8_t>& image) {
   std::vector<uint8_t> colours(static_cast<size_t>(TrackCheckPixelsMax));
   if (!ParseTrackFile(image.data(), static_cast<uint32_t>(image.size()), fields, colours.data(), error)) {
     const char* field = FixedFieldName(error.Offset);
-    Fail(std::string(o.File) + ": not a sound track file: " + error.Message + " (offset " +
+    Fail(Shown(o.File) + ": not a sound track file: " + error.Message + " (offset " +
          std::to_string(error.Offset) + (field ? std::string(", ") + field : "") + ")");
   }
   TrackArea area;
@@ -199,9 +206,9 @@ void CheckTrackFile(const Options& o, const std::vector<uint8_t>& image) {
   for (int i = 0; i < count; ++i) {
     char text[160];
     TrackWarningText(warnings[i], fields.Info, text, sizeof text);
-    std::fprintf(stderr, "%s: %s: warning: %s\n", Program, o.File, text);
+    std::fprintf(stderr, "%s: %s: warning: %s\n", Program, Shown(o.File).c_str(), text);
   }
-  if (count > 0 && o.Strict) Fail(std::string(o.File) + ": not sent, the checks warn about it (--strict)");
+  if (count > 0 && o.Strict) Fail(Shown(o.File) + ": not sent, the checks warn about it (--strict)");
 }
 
 // --- The cable ------------------------------------------------------------------
@@ -231,7 +238,7 @@ int SilverLinksPlugged() {
 
 // What to tell a user whose cable did not open.
 std::string OpenFailureText(const Options& o, int err) {
-  const std::string where = o.Device ? std::string(o.Device) : std::string("port ") + std::to_string(o.Port);
+  const std::string where = o.Device ? Shown(o.Device) : std::string("port ") + std::to_string(o.Port);
   if (o.Cable == CABLE_SLV) {
     switch (err) {
       case CableUsbFs:
@@ -259,7 +266,7 @@ std::string OpenFailureText(const Options& o, int err) {
     case CableGrayLinkOpen:
     case CableParallelDevice:
     case CableParallelOpen:
-      if (o.Device && access(o.Device, F_OK) != 0) return std::string("no such device: ") + o.Device;
+      if (o.Device && access(o.Device, F_OK) != 0) return "no such device: " + where;
       if (o.Device && access(o.Device, R_OK | W_OK) != 0)
         return "no permission to use " + where + ": is your user in the dialout (serial) or lp (parallel) group?";
       return where + " is no serial or parallel port a link cable can be on";
@@ -341,9 +348,9 @@ int main(int argc, char** argv) {
   const FileVariableFault fault =
       FileVariable(image.data(), static_cast<uint32_t>(image.size()), fullName, variable);
   if (fault == FileVariableFault::TooLarge)
-    Fail(std::string(o.File) + ": " + FileVariableFaultText(fault) + " (this one has " +
+    Fail(Shown(o.File) + ": " + FileVariableFaultText(fault) + " (this one has " +
          std::to_string(variable.Size) + ")");
-  if (fault != FileVariableFault::None) Fail(std::string(o.File) + ": " + FileVariableFaultText(fault));
+  if (fault != FileVariableFault::None) Fail(Shown(o.File) + ": " + FileVariableFaultText(fault));
   const std::string shown = ShownName(variable);
 
   ticables_library_init();
