@@ -2,8 +2,8 @@
 # velmora-trackedit-scripted --send CABLE writes the track file first and then
 # sends it through velmora-tracksend: on the virtual cable against the
 # stand-in TI-92 the packets equal the link libraries' transcript; when the
-# calculator refuses or stays silent the file is there all the same, and the
-# run ends with the sender's status (1 refused, 2 no answer).
+# calculator refuses, or the send cannot start, the file is there all the
+# same, and the run ends with the sender's status (1 refused, 2 otherwise).
 set -u
 BUILD=$(cd "${1:?build folder}" && pwd)
 SRC=$(cd "${2:?source folder}" && pwd)
@@ -34,8 +34,17 @@ while read -r calc_options status_wanted words; do
 done <<'CASES'
 - 0 sent main.OVAL (1087 bytes) to the TI-92
 --refuse 1 the calculator refused the variable
---silent 2 the calculator does not answer
 CASES
+
+# A send that cannot even start (a serial cable without its device) ends
+# the run with 2, the file written all the same.
+rm -rf "$WORK/run" && mkdir "$WORK/run"
+cd "$WORK/run" && "$BUILD/velmora-trackedit-scripted" --send graylink "$GOLDEN/oval.events" \
+  <"$GOLDEN/oval.answers" >/dev/null 2>"$WORK/err"
+status=$?
+cd "$WORK"
+if [ "$status" = 2 ] && cmp -s "$WORK/run/OVAL.92s" "$GOLDEN/oval.92s" && grep -q "needs --device PATH" "$WORK/err"; then pass
+else fail "--send graylink without a device: status $status, $(cat "$WORK/err")"; fi
 
 # Without --send nothing is sent and the run ends with 0 as always.
 rm -rf "$WORK/run" && mkdir "$WORK/run"
