@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL), Quiet, nullptr);
 
   Line line;
-  int master = -1;
+  int master = -1, slave = -1;
   if (mode == "--vti") {
     ticables_library_init();
     line.Cable = ticables_handle_new(CABLE_VTI, PORT_2);
@@ -127,7 +127,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   } else if (mode == "--pty") {
-    int slave = -1;
     char name[256];
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
       std::perror("openpty");
@@ -176,6 +175,20 @@ int main(int argc, char** argv) {
     if (f) {
       std::fputs(calc.Transcript.c_str(), f);
       std::fclose(f);
+    }
+  }
+  if (master >= 0 && status == 0) {
+    // The last answer must be read before the line goes: a pty's unread
+    // bytes are lost when its master closes.  The master hangs up once the
+    // sender has closed its end too (ours first), or after two seconds.
+    close(slave);
+    pollfd p = {master, POLLIN, 0};
+    const auto linger = Clock::now() + std::chrono::seconds(2);
+    while (!Stopped && Clock::now() < linger && poll(&p, 1, 20) >= 0 && !(p.revents & POLLHUP)) {
+      if (p.revents & POLLIN) {
+        uint8_t rest[256];
+        if (read(master, rest, sizeof rest) <= 0) break;
+      }
     }
   }
   if (line.Cable) {
