@@ -8,6 +8,7 @@ void HostStart(int, char**) {}
 bool HostOpenDisplay() { return true; }
 void HostCloseDisplay() {}
 void HostTitle(const char*) {}
+void HostActions(uint8_t) {}
 void HostPump(InputRead) { std::abort(); }
 void HostEnd(int) {}
 ConsoleKind HostConsoleKind() { return ConsoleKind::Stream; }

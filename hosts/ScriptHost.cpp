@@ -83,7 +83,8 @@ constexpr char UsageLine[] =
       "  --screenshot FILE.png  write the display as it stood just before it closed\n"
       "  --overlay              show the marker and start marks in the screenshot\n"
       "  --record BASE          write the run to BASE.events and BASE.answers, to replay\n"
-      "  --log-titles           write each window title to standard error\n"
+      "  --log-titles           write each window title, and the undo and keep actions\n"
+      "                         on offer, to standard error\n"
       "  --help                 show this help and exit\n",
       stdout);
   std::fflush(stdout);
@@ -263,6 +264,12 @@ void HostCloseDisplay() {
 
 void HostTitle(const char* text) {
   if (LogTitles) std::fprintf(stderr, "title: %s\n", text);
+}
+
+void HostActions(uint8_t actions) {
+  if (!LogTitles) return;
+  std::fprintf(stderr, "actions:%s%s\n", (actions & DisplayActionUndo) ? " undo" : "",
+               (actions & DisplayActionKeep) ? " keep" : "");
 }
 
 void HostPump(InputRead kind) {

@@ -403,6 +403,9 @@ void HostTitle(const char* text) {
   if (Window) SDL_SetWindowTitle(Window, Title);
 }
 
+// The window has the mouse's own buttons for these.
+void HostActions(uint8_t) {}
+
 void HostPump(InputRead kind) {
   if (!Window) return;
   bool changed = false;

@@ -18,6 +18,7 @@ void HostStart(int, char**) {}
 bool HostOpenDisplay() { return true; }
 void HostCloseDisplay() {}
 void HostTitle(const char*) {}
+void HostActions(uint8_t) {}
 void HostPump(InputRead) {}
 void HostEnd(int) {}
 ConsoleKind HostConsoleKind() { return ConsoleKind::Stream; }

@@ -9,6 +9,7 @@ void HostStart(int, char**) {}
 bool HostOpenDisplay() { return true; }
 void HostCloseDisplay() {}
 void HostTitle(const char*) {}
+void HostActions(uint8_t) {}
 
 void HostPump(InputRead) {
   std::fputs("velmora-trackinfo: no input to read\n", stderr);
