@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "editor/Editor.h"
+#include "editor/Opened.h"
 #include "editor/Phases.h"
 #include "machine/LineWalk.h"
 #include "machine/Overlay.h"
@@ -105,13 +106,30 @@ void TakeBackMarkerPoint() {
   }
 }
 
-// Waits for a left click alone, or for right clicks (each taking a point
-// back, when there is one).  True for the left click.
-bool WaitLeftClickOrUndo() {
+enum class Awaited : uint8_t { Click, Undo, Keep };
+
+// Keeping an opened track's markers is on offer before the first new point.
+bool KeepOnOffer() { return OpenedTrack() && Record.Placed == 0; }
+
+// Waits for a left click alone, for a right click when there is a point to
+// take back, or, while keeping is on offer, a middle click.
+Awaited WaitLeftClickOrUndo() {
   for (;;) {
-    if (MouseButtonCode() == 1) return true;
-    if (TakeUndoClicks() != 0 && Record.Placed > 0) return false;
+    if (MouseButtonCode() == 1) return Awaited::Click;
+    if (TakeUndoClicks() != 0 && Record.Placed > 0) return Awaited::Undo;
+    if (KeepOnOffer() && TakeKeepClicks() != 0) return Awaited::Keep;
   }
+}
+
+// The opened track's old markers, as they were: the marker step is done.
+void KeepMarkers() {
+  KeepOpenedMarkers();
+  Record.Placed = 8;
+  for (int k = 0; k < 4; ++k) {
+    const MarkerSegment& s = TrackState.Markers[k];
+    OverlayMarkSegment(k + 1, s.x1, s.y1, s.x2, s.y2);
+  }
+  OverlayOldMarks(nullptr, nullptr);
 }
 
 // What the overlay shows while the next point is awaited.
@@ -123,7 +141,7 @@ void ShowAwaited() {
   } else {
     OverlayBandOff();
   }
-  SetDisplayActions(point > 0 ? DisplayActionUndo : 0);
+  SetDisplayActions(static_cast<uint8_t>((point > 0 ? DisplayActionUndo : 0) | (KeepOnOffer() ? DisplayActionKeep : 0)));
 }
 
 }  // namespace
@@ -133,7 +151,15 @@ void CaptureMarkers() {
   if (Record.Session != DisplaySession() || DisplaySession() == 0) {
     Record = MarkersRecord{};
     Record.Session = DisplaySession();
-    TakeUndoClicks();  // right clicks before the step began take nothing back
+    TakeUndoClicks();  // right and middle clicks before the step began do nothing
+    TakeKeepClicks();
+    if (const OpenedTrackRecord* opened = OpenedTrack()) {
+      // The old markers and start, as guides.
+      int16_t markers[16], start[2] = {static_cast<int16_t>(opened->Info.StartX64 / 64),
+                                       static_cast<int16_t>(opened->Info.StartY64 / 64)};
+      for (int i = 0; i < 16; ++i) markers[i] = static_cast<int16_t>(opened->Info.Markers[i]);
+      OverlayOldMarks(markers, start);
+    }
     // In force to the end of the run.
     MouseSetRange(0, 0, static_cast<int16_t>(WidthPixels() - 8), static_cast<int16_t>(TrackState.HeightPixels - 8));
     FindRoadRows();
@@ -143,15 +169,21 @@ void CaptureMarkers() {
     const int k = point / 2;
     char step[80];
     std::snprintf(step, sizeof step, "marker %d: %s point%s", k + 1, point % 2 == 0 ? "first" : "second",
-                  point > 0 ? ", right click takes back the last one" : "");
+                  point > 0       ? ", right click takes back the last one"
+                  : KeepOnOffer() ? ", middle click keeps the old markers and start"
+                                  : "");
     ShowStepTitle(step);
     ShowAwaited();
     // One point: the cursor shows only while the click is awaited, and stays
     // hidden while the position is read and the button released.
     MouseShow(1);
-    const bool clicked = WaitLeftClickOrUndo();
+    const Awaited got = WaitLeftClickOrUndo();
     MouseShow(0);
-    if (!clicked) {
+    if (got == Awaited::Keep) {
+      KeepMarkers();
+      break;
+    }
+    if (got == Awaited::Undo) {
       TakeBackMarkerPoint();
       continue;
     }
@@ -171,17 +203,23 @@ void CaptureMarkers() {
     }
   }
   OverlayBandOff();
+  OverlayOldMarks(nullptr, nullptr);
   DrawGrassLine();
 }
 
 void CaptureStart() {
+  if (const OpenedTrackRecord* opened = OpenedTrack(); opened && opened->MarkersKept) {
+    OverlayMarkStart(TrackState.StartPosition.x, TrackState.StartPosition.y);
+    SetDisplayActions(0);
+    return;  // the old start with the old markers
+  }
   FindRoadRows();
   OverlayStartGuide(RoadRows, DisplayHeight);
   for (;;) {
     ShowStepTitle("click the start point, right click takes back the last marker point");
     SetDisplayActions(DisplayActionUndo);
     MouseShow(1);
-    if (WaitLeftClickOrUndo()) break;
+    if (WaitLeftClickOrUndo() == Awaited::Click) break;
     // Back to the markers, for the point taken back.
     MouseShow(0);
     OverlayStartGuide(nullptr, 0);

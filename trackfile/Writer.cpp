@@ -67,6 +67,7 @@ uint32_t AreaBytes = 0;             // n, the encoded area's bytes
 NewFile Track;
 uint8_t Image[ImageBytes];
 uint32_t WrittenSize = 0;  // the size of the file in Image once it is in place
+const char* OpenedFrom = nullptr;
 
 // Runs at any early end of the process, from a signal handler too.
 void DiscardTrackFile() { NewFileDiscard(Track); }
@@ -87,12 +88,14 @@ void WriteImage(uint32_t count, uint16_t site) {
   if (!NewFileWrite(Track, 0, Image, count)) FileFailed(site);
 }
 
-// "wrote /path/NAME.92s, 156 bytes" and, when there was an earlier file,
+// "wrote /path/NAME.92s, 156 bytes", ", opened OLD.92s" for an opened
+// track, and, when there was an earlier file,
 // ", replaced the earlier file (kept as NAME.92s~)", on standard error.
 void ReportWritten(uint32_t size, bool replaced) {
   const bool folderKnown = getcwd(Folder, sizeof Folder) != nullptr;
   std::fprintf(stderr, "wrote %s%s%s, %lu bytes", folderKnown ? Folder : "",
                folderKnown && std::strcmp(Folder, "/") != 0 ? "/" : "", FileName, static_cast<unsigned long>(size));
+  if (OpenedFrom) std::fprintf(stderr, ", opened %s", OpenedFrom);
   if (replaced) std::fprintf(stderr, ", replaced the earlier file (kept as %s)", BackupName);
   std::fputc('\n', stderr);
   std::fflush(stderr);
@@ -185,6 +188,8 @@ void FinishTrackFile(const TrackInfoFields& info, const char* comment, int lengt
   WrittenSize = size;
   ReportWritten(size, replaced);
 }
+
+void SetTrackFileOpenedFrom(const char* path) { OpenedFrom = path; }
 
 const uint8_t* WrittenTrackFile(uint32_t& size) {
   size = WrittenSize;
