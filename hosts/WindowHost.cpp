@@ -362,8 +362,9 @@ void HostStart(int argc, char** argv) {
   }
   if (argc > 1) {
     std::fprintf(stderr,
-                 "usage: %s [--record BASE]\n(the editor asks for what it needs; --record BASE writes the run's\n"
-                 "input to BASE.events and BASE.answers for velmora-trackedit-scripted to replay)\n",
+                 "usage: %s [--open OLD.92s] [--record BASE]\n(the editor asks for what it needs; --open OLD.92s starts from\n"
+                 "that track, --record BASE writes the run's input to BASE.events and\n"
+                 "BASE.answers for velmora-trackedit-scripted to replay)\n",
                  argv[0]);
     std::exit(2);
   }
