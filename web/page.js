@@ -22,6 +22,10 @@
   const keySink = document.getElementById('keys');
   const newButton = document.getElementById('new-track');
   const stopButton = document.getElementById('stop');
+  const undoButton = document.getElementById('undo');
+  const keepButton = document.getElementById('keep-markers');
+  const openButton = document.getElementById('open-track');
+  const openFile = document.getElementById('open-file');
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(DisplayWidth, DisplayHeight);
   const encoder = new TextEncoder();
@@ -217,8 +221,17 @@
     }
     title(text) {
       if (this !== current) return;
+      // The page's buttons do what the right and middle clicks do.
+      text = text.replace('right click', 'right click or Undo').replace('middle click', 'middle click or Keep markers');
       titleLine.textContent = text;
       document.title = text;
+    }
+    // What Undo and Keep markers can do now (DisplayActionUndo 1, DisplayActionKeep 2).
+    actions(actions) {
+      this.offered = actions;
+      if (this !== current) return;
+      undoButton.disabled = !(actions & 1);
+      keepButton.disabled = !(actions & 2);
     }
     reading(reading) {
       this.isReading = reading;
@@ -237,7 +250,10 @@
       document.body.classList.remove('display-open');
       clearCanvas();
       stopButton.disabled = true;
-      if (status === 0) {
+      undoButton.disabled = keepButton.disabled = true;
+      if (status === 2 && this.opened && !this.asked) {
+        statusLine.textContent = this.opened.name + ' cannot be opened: it is not a sound track (see the message above).';
+      } else if (status === 0) {
         const made = this.madeTrack();
         if (made) {
           offerTrack(made.name, made.bytes);
@@ -339,11 +355,15 @@
     else if (run && run.module) state = 'running';
     document.body.dataset.state = state;
     document.body.classList.toggle('reading', state === 'question');
+    if (state === 'question' && run) run.asked = true;
     if (state === 'display' || state === 'question') statusLine.textContent =
-      state === 'display' ? 'Keys go to the display; the pointer is the mouse.' : 'Type your answer and press Enter.';
+      state === 'display' ? 'Keys go to the display; the pointer is the mouse.' :
+      run.opened ? 'Type your answer and press Enter; an empty answer keeps the old value shown in [brackets].' :
+      'Type your answer and press Enter.';
   }
 
-  function start() {
+  // A run that starts from an opened track: `opened` is its name and bytes.
+  function start(opened = null) {
     if (current && !current.ended) current.ended = true;  // abandoned: it never wakes again
     const run = new Run();
     current = run;
@@ -354,9 +374,19 @@
     titleLine.textContent = document.title = 'Velmora track editor';
     statusLine.textContent = 'Loading…';
     stopButton.disabled = false;
+    undoButton.disabled = keepButton.disabled = true;
+    keepButton.hidden = !opened;
+    run.opened = opened;
     updateState();
-    // A fresh instance for every run: the program's state is one run's.
-    createVelmoraTrackEdit({
+    // The opened file goes into a folder of its own, apart from the folder
+    // the new track is written to.
+    const openedPath = opened ? '/opened/' + opened.name.replace(/\//g, '_') : null;
+    const options = {
+      arguments: opened ? ['--open', openedPath] : [],
+      preRun: opened ? [() => {
+        options.FS.mkdir('/opened');
+        options.FS.writeFile(openedPath, opened.bytes);
+      }] : [],
       page: run,
       print: text => console.log(text),
       // What the program says on standard error (where the file went, and
@@ -365,7 +395,9 @@
         if (run === current) Terminal.write(encoder.encode(text + '\n'));
       },
       onAbort: what => run.failed(new Error('the program aborted: ' + what)),
-    }).then(module => {
+    };
+    // A fresh instance for every run: the program's state is one run's.
+    createVelmoraTrackEdit(options).then(module => {
       run.module = module;
       if (run === current) updateState();
     }, e => run.failed(e));
@@ -509,6 +541,56 @@
     keySink.focus({ preventScroll: true });
     if (current && !current.ended) current.post([EventClose, 0, 0, 0]);
   });
+  // Undo and Keep markers: a right or a middle click, pressed and released
+  // with the buttons held now.
+  function clickButton(bit) {
+    keySink.focus({ preventScroll: true });
+    const run = current;
+    if (!run || run.ended || !run.displayOpen) return;
+    const held = run.lastButtons || 0;
+    run.post([EventButtons, held | bit, 0, 0]);
+    run.post([EventButtons, held, 0, 0]);
+  }
+  undoButton.addEventListener('click', () => clickButton(2));
+  keepButton.addEventListener('click', () => clickButton(4));
+
+  // Open track…: a .92s from the file picker or dropped on the page starts a
+  // run from it.  Only what looks like a TI-92 file is taken; the program
+  // checks the rest, as the inspector does.
+  const TrackFileSizeMax = 65625;
+  function openTrack(file) {
+    keySink.focus({ preventScroll: true });
+    if (!file) return;
+    if (file.size > TrackFileSizeMax) {
+      statusLine.textContent = file.name + ' is not a track file: ' + file.size + ' bytes, larger than any track (at most ' +
+        TrackFileSizeMax + ').';
+      return;
+    }
+    file.arrayBuffer().then(buffer => {
+      const bytes = new Uint8Array(buffer);
+      const signature = String.fromCharCode(...bytes.subarray(0, 8));
+      if (signature !== '**TI92**') {
+        statusLine.textContent = file.name + ' is not a TI-92 track file (.92s); nothing was opened.';
+        return;
+      }
+      start({ name: file.name, bytes });
+    }, () => {
+      statusLine.textContent = file.name + ' cannot be read; nothing was opened.';
+    });
+  }
+  openButton.addEventListener('click', () => openFile.click());
+  openFile.addEventListener('change', () => {
+    openTrack(openFile.files && openFile.files[0]);
+    openFile.value = '';
+  });
+  document.addEventListener('dragover', e => {
+    if (e.dataTransfer && Array.from(e.dataTransfer.types || []).includes('Files')) e.preventDefault();
+  });
+  document.addEventListener('drop', e => {
+    if (!e.dataTransfer || !e.dataTransfer.files || !e.dataTransfer.files.length) return;
+    e.preventDefault();
+    openTrack(e.dataTransfer.files[0]);
+  });
 
   // What the tests and the benchmark read.
   window.velmoraPage = {
@@ -519,6 +601,8 @@
     get folder() { return current && current.folder ? current.folder : null; },
     get runs() { return runCount; },
     get idle() { return current ? current.idle : false; },
+    get undoEnabled() { return !undoButton.disabled; },
+    get keepEnabled() { return !keepButton.disabled && !keepButton.hidden; },
     consoleText: () => Terminal.text(),
     tracks: () => tracks.map(t => ({ name: t.name, bytes: Array.from(t.bytes) })),
   };
