@@ -181,6 +181,11 @@ void CaptureMarkers() {
     MouseShow(0);
     if (got == Awaited::Keep) {
       KeepMarkers();
+      FindRoadRows();
+      for (int m = 0; m < 4; ++m) {
+        const MarkerSegment& s = TrackState.Markers[m];
+        OverlayMarkSegmentMissesRoad(m + 1, !Touches(s.x1, s.y1, s.x2, s.y2));
+      }
       break;
     }
     if (got == Awaited::Undo) {
