@@ -91,8 +91,6 @@ void ShowLineSoFar() {
 
 }  // namespace
 
-int32_t CentreLineUndoablePoints() { return Record.Count; }
-
 void DrawCentreLine() {
   // 21 pixels inside every edge: a disc of radius 20 around any point then
   // leaves the area's one-pixel frame green.

@@ -39,8 +39,6 @@ int TakeUndoClicks();
 // The lone middle clicks since the last call: on an opened track, keeps its markers.
 int TakeKeepClicks();
 
-// Points of the centre line that a right click can take back now.
-int32_t CentreLineUndoablePoints();
 // The centre line's points are kept this many at most for taking back; past
 // that the oldest can no longer be taken back.
 constexpr int32_t CentreLinePointsMax = 16384;
