@@ -105,6 +105,7 @@ void EditTrack() {
   LoadOpenedTrack();  // a file that is no sound track ends the run before any question
   const OpenedTrackRecord* opened = OpenedTrack();
   AskName();
+  WarnIfEarlierFileNotKept(TrackState.TrackName);
   const int32_t oldWords = opened ? opened->Info.WidthBytes / 2 : 0;
   const int32_t oldHeight = opened ? opened->Info.HeightPixels : 0;
   TrackState.WidthBytes =
