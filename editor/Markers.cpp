@@ -153,16 +153,17 @@ void CaptureMarkers() {
     Record.Session = DisplaySession();
     TakeUndoClicks();  // right and middle clicks before the step began do nothing
     TakeKeepClicks();
-    if (const OpenedTrackRecord* opened = OpenedTrack()) {
-      // The old markers and start, as guides.
-      int16_t markers[16], start[2] = {static_cast<int16_t>(opened->Info.StartX64 / 64),
-                                       static_cast<int16_t>(opened->Info.StartY64 / 64)};
-      for (int i = 0; i < 16; ++i) markers[i] = static_cast<int16_t>(opened->Info.Markers[i]);
-      OverlayOldMarks(markers, start);
-    }
     // In force to the end of the run.
     MouseSetRange(0, 0, static_cast<int16_t>(WidthPixels() - 8), static_cast<int16_t>(TrackState.HeightPixels - 8));
     FindRoadRows();
+  }
+  if (const OpenedTrackRecord* opened = OpenedTrack()) {
+    // The old markers and start, as guides while markers are placed, back
+    // from the start step too.
+    int16_t markers[16], start[2] = {static_cast<int16_t>(opened->Info.StartX64 / 64),
+                                     static_cast<int16_t>(opened->Info.StartY64 / 64)};
+    for (int i = 0; i < 16; ++i) markers[i] = static_cast<int16_t>(opened->Info.Markers[i]);
+    OverlayOldMarks(markers, start);
   }
   while (Record.Placed < 8) {
     const int point = Record.Placed;

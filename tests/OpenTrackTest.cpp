@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "machine/Display.h"
+#include "machine/LineWalk.h"
+#include "machine/Overlay.h"
+#include "machine/Palette.h"
+#include "tests/PngRead.h"
 #include "tests/RunProgram.h"
 #include "trackfile/Decode.h"
 
@@ -172,6 +176,29 @@ TEST(OpenTrack, NewMarkersTakeTheOldGrassLineOutOfTheRoadAndNewPointsAddRoad) {
   EXPECT_EQ(after.At(315, 121), ColourGrass);
   EXPECT_EQ(after.Fields.Info.Markers[0], 10);
   EXPECT_EQ(after.Fields.Info.StartX64, 200 * 64);
+}
+
+TEST(OpenTrack, TheOldMarkersShowAsDottedGuidesInTheMarkerStep) {
+  const std::string old = ReadFileBytes(GoldenDir + "/oval.92s");
+  const Area before = Decode(old);
+  const std::string shot = FreshDir() + "/shot.png";
+  const std::string dir = FreshDir();
+  WriteFile(dir + "/OLD.92s", old);
+  const RunResult run =
+      RunScripted(dir, "key Enter\nclose\n", EmptyAnswers, {"--open", dir + "/OLD.92s", "--screenshot", shot, "--overlay"});
+  ASSERT_EQ(run.Status, 255) << run.Err;
+  Picture picture;
+  ASSERT_TRUE(ReadPng(shot, picture));
+  for (int m = 0; m < 4; ++m) {
+    SCOPED_TRACE("marker " + std::to_string(m + 1));
+    const uint16_t* p = before.Fields.Info.Markers + 4 * m;
+    int n = 0, shown = 0;
+    WalkLine(p[0], p[1], p[2], p[3], [&](int x, int y) {
+      shown += picture.At(x, y) == Palette16[MarkerColours[m]] && (n % 2 == 0);
+      ++n;
+    });
+    EXPECT_EQ(shown, (n + 1) / 2);
+  }
 }
 
 TEST(OpenTrack, AFileThatIsNoSoundTrackIsRefusedBeforeTheFirstQuestion) {
