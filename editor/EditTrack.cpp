@@ -71,7 +71,7 @@ void WarnAboutTrack() {
     std::fprintf(stderr, "%s: could not be decoded to check the track\n", path);
     return;
   }
-  const int32_t width = 8 * fields.Info.WidthBytes;
+  const int32_t width = WidthPixelsFor(fields.Info.WidthBytes);
   TrackWarning warnings[TrackWarningsMax];
   const int count = CheckTrack(TrackArea{WrittenArea, width, fields.Info.HeightPixels, width}, fields.Info, warnings);
   for (int i = 0; i < count; ++i) {
@@ -106,10 +106,10 @@ void EditTrack() {
   const OpenedTrackRecord* opened = OpenedTrack();
   AskName();
   WarnIfEarlierFileNotKept(TrackState.TrackName);
-  const int32_t oldWords = opened ? opened->Info.WidthBytes / 2 : 0;
+  const int32_t oldWords = opened ? opened->Info.WidthBytes / BytesPerWord : 0;
   const int32_t oldHeight = opened ? opened->Info.HeightPixels : 0;
   TrackState.WidthBytes =
-      2 * AskInRange("Width in words (15-40) :", WidthWordsMin, WidthWordsMax, opened ? &oldWords : nullptr);
+      BytesPerWord * AskInRange("Width in words (15-40) :", WidthWordsMin, WidthWordsMax, opened ? &oldWords : nullptr);
   TrackState.HeightPixels =
       AskInRange("heigth in pixels (118-480) :", HeightPixelsMin, HeightPixelsMax, opened ? &oldHeight : nullptr);
 

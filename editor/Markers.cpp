@@ -154,7 +154,8 @@ void CaptureMarkers() {
     TakeUndoClicks();  // right and middle clicks before the step began do nothing
     TakeKeepClicks();
     // In force to the end of the run.
-    MouseSetRange(0, 0, static_cast<int16_t>(WidthPixels() - 8), static_cast<int16_t>(TrackState.HeightPixels - 8));
+    MouseSetRange(0, 0, static_cast<int16_t>(WidthPixels() - MarkerRangeMargin),
+                  static_cast<int16_t>(TrackState.HeightPixels - MarkerRangeMargin));
     FindRoadRows();
   }
   if (const OpenedTrackRecord* opened = OpenedTrack()) {

@@ -12,21 +12,35 @@ struct MouseRegisters {
   uint16_t Flags = 0;
 };
 
-// One request: reads the registers, answers in them.  Functions 0, 1, 2, 3,
-// 5, 7 and 8 of the standard interface, and MouseFunctionLoneClicks; any
-// other leaves the registers as they are.
+// The function numbers a request puts in AX, the one list the driver, the
+// services and the tests name them by.
+enum class MouseFunction : uint16_t {
+  Reset = 0,               // hide the cursor, clear the presses, the whole display as range, centre
+  ShowCursor = 1,          // raise the show counter, never above 0
+  HideCursor = 2,          // lower the show counter
+  PositionAndButtons = 3,  // BX the buttons held, CX x, DX y
+  Presses = 5,             // BX button (0 left, 1 right, 2 middle): BX its presses, CX, DX where the last was
+  HorizontalRange = 7,     // CX, DX: the least and greatest x
+  VerticalRange = 8,       // CX, DX: the least and greatest y
+  // Beyond the standard ones, this driver's own: BX button (0 left, 1 right,
+  // 2 middle): BX the lone clicks of that button since the last such request
+  // for it, and the count is cleared.  A lone click is the button pressed and
+  // released with no other button down at any moment between.  The clicks
+  // are counted as the reading requests (3 and 5) fold the button changes
+  // in; this request reads no input of its own, so asking it never changes
+  // what the other requests see.
+  LoneClicks = 0x60,
+};
+constexpr uint16_t FunctionNumber(MouseFunction function) { return static_cast<uint16_t>(function); }
+
+// Reset's answer in AX: a driver is installed (BX then holds the button count).
+constexpr uint16_t MouseInstalled = 0xFFFF;
+
+// One request: reads the registers, answers in them.  The functions of
+// MouseFunction; any other number leaves the registers as they are.
 void MouseInterrupt(MouseRegisters& regs);
 
 constexpr uint8_t ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 4;
-
-// A function of this driver beyond the standard ones: with BX = button - 1
-// (0 left, 1 right, 2 middle), BX returns the lone clicks of that button
-// since the last such request for it, and the count is cleared.  A lone
-// click is the button pressed and released with no other button down at any
-// moment between.  The clicks are counted as the reading requests (3 and 5)
-// fold the button changes in; this request reads no input of its own, so
-// asking it never changes what the other requests see.
-constexpr uint16_t MouseFunctionLoneClicks = 0x60;
 
 // The driver's state, every field with its meaning to the driver.
 struct MouseDriverState {
@@ -41,7 +55,7 @@ struct MouseDriverState {
   uint16_t Presses[3] = {};    // presses of each button since the last function 5 for it
   int16_t PressX[3] = {};      // position of each button's last press (function 5 gives it in CX, DX)
   int16_t PressY[3] = {};
-  uint16_t LoneClicks[3] = {}; // lone clicks of each button since the last MouseFunctionLoneClicks for it
+  uint16_t LoneClicks[3] = {}; // lone clicks of each button since the last LoneClicks request for it
   uint8_t LoneDown = 0;        // the button pressed alone and still alone, or 0
 
   static constexpr int16_t DefaultX = 320;  // reset centres the pointer

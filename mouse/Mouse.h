@@ -19,7 +19,7 @@ void MouseGetPosition(int16_t& x, int16_t& y);
 void MouseLeftPresses(uint8_t button, uint8_t& count);
 // Function 3: the buttons held down as a button code (see ButtonCode).
 uint8_t MouseButtonCode();
-// MouseFunctionLoneClicks for `button` (1 left, 2 right, 3 middle): how
+// MouseFunction::LoneClicks for `button` (1 left, 2 right, 3 middle): how
 // often that button was pressed and released with no other button down
 // between, since the previous request for it.  Asks for no new input.
 void MouseLoneClicks(uint8_t button, uint8_t& count);
