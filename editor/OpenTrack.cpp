@@ -1,6 +1,7 @@
 // Opening an existing track: read and checked as the inspector does, then
 // its values become the questions' defaults and its area the picture the
 // display opens with.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "machine/Process.h"
 #include "system/Charset.h"
 #include "system/File.h"
+#include "system/ShownText.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Writer.h"
@@ -26,12 +28,10 @@ bool Loaded = false;
 uint8_t Image[TrackFileSizeMax];
 RowMask OldRoad[DisplayHeight];
 
-// A file name as the inspector shows it: control characters escaped.
+// A file name as every message shows it: control characters escaped.
 void PrintName(const char* name) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
-    if (*p < 0x20 || *p == 0x7F) std::fprintf(stderr, "\\x%02X", *p);
-    else std::fputc(*p, stderr);
-  }
+  static char shown[ShownTextCapacity(PATH_MAX)];
+  std::fputs(ShownText(name, shown, sizeof shown), stderr);
 }
 
 [[noreturn]] void Refuse() {
