@@ -57,8 +57,10 @@
   const MinimumWidth = 160;
   let zoom = 1;
   function placeCanvas() {
-    const width = screen.clientWidth;
-    const height = screen.clientHeight;
+    // The place's whole size, scroll bars included: a zoomed picture's scroll
+    // bars do not shrink the picture.
+    const width = screen.offsetWidth;
+    const height = screen.offsetHeight;
     let scale = Math.floor(Math.min(width / DisplayWidth, height / DisplayHeight));
     let w, h;
     if (scale >= 1) {

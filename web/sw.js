@@ -27,5 +27,6 @@ self.addEventListener('fetch', event => {
       caches.open(Cache).then(cache => cache.put(request, copy));
     }
     return response;
-  }, () => caches.match(request, { ignoreSearch: true }).then(hit => hit || Response.error())));
+  }, () => caches.match(request, { ignoreSearch: true }).then(hit => hit ||
+    new Response('offline, and not kept for offline use\n', { status: 503, headers: { 'Content-Type': 'text/plain' } }))));
 });

@@ -116,7 +116,9 @@ class Tab {
     }
     await page.goto(url, { timeout: WaitMs });
     const tab = new Tab(browser, page, downloads);
-    tab.touch = Boolean(viewport.hasTouch);
+    // Firefox's headless mode synthesizes no touches: there a finger's
+    // taps are the mouse's clicks.
+    tab.touch = Boolean(viewport.hasTouch) && browser.kind !== 'firefox';
     await tab.waitState('question');
     return tab;
   }
@@ -130,9 +132,14 @@ class Tab {
   }
   async answer(text) {
     await this.waitState('question');
-    if (this.touch) await this.page.tap('#keys');  // the field, as a finger brings up the keyboard
+    if (this.touch) await this.press('#keys');  // the field, as a finger brings up the keyboard
     await this.page.keyboard.type(text);
     await this.page.keyboard.press('Enter');
+  }
+  // A button or field, tapped on a touch screen, clicked elsewhere.
+  async press(selector) {
+    if (this.touch) await this.page.tap(selector);
+    else await this.page.click(selector);
   }
   async title() {
     return this.page.evaluate(() => [document.getElementById('title').textContent, document.title]);
@@ -183,6 +190,12 @@ class Tab {
       if (px < s.left + 20 || px > s.right - 20 || py < s.top + 20 || py > s.bottom - 20) {
         screen.scrollLeft += px - (s.left + s.width / 2);
         screen.scrollTop += py - (s.top + s.height / 2);
+        b = document.getElementById('display').getBoundingClientRect();
+      }
+      // And a page taller than the window scrolls to it.
+      const wy = b.top + y * b.height / 480;
+      if (wy < 0 || wy >= innerHeight) {
+        window.scrollBy(0, wy - innerHeight / 2);
         b = document.getElementById('display').getBoundingClientRect();
       }
       return { left: b.left, top: b.top, width: b.width, height: b.height };
@@ -281,7 +294,7 @@ async function drawOval(tab, answerList, { endKey = 'Enter', afterEnd = null, du
     // No key on a touch screen: the page's End line button sends one.
     await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('end-line')).visibility === 'visible',
       { timeout: WaitMs });
-    await tab.page.tap('#end-line');
+    await tab.press('#end-line');
     await tab.settle();
   } else {
     await tab.key(endKey);
@@ -336,8 +349,11 @@ for (const v of viewports) {
     if (own) url = own.url;
     const tab = await Tab.open(browser, url, viewport);
     const placed = await tab.scale();
-    check(placed.scale === v.scale && Math.abs(placed.width - v.cssWidth) < 0.5 &&
-      Math.abs(placed.height - v.cssWidth * 0.75) < 0.5,
+    // The full width of the phone: the page's, less a scroll bar where the
+    // browser draws one.
+    const cssWidth = v.tap ? await tab.page.evaluate(() => document.documentElement.clientWidth) : v.cssWidth;
+    check(placed.scale === v.scale && Math.abs(placed.width - cssWidth) < 0.5 &&
+      Math.abs(placed.height - cssWidth * 0.75) < 0.5,
       `the display is placed at scale ${placed.scale}, ${placed.width}x${placed.height} page pixels; expected scale ${v.scale}, ${v.cssWidth} wide`);
     const layout = await tab.page.evaluate(() => {
       const rect = id => document.getElementById(id).getBoundingClientRect().toJSON();
@@ -358,10 +374,10 @@ for (const v of viewports) {
       check(mode[0] === 'numeric' && mode[1].includes('15 is 240 pixels'),
         `at the width question the field asks for ${mode[0]} and the hint says "${mode[1]}"`);
       // The zoom control: twice the size, the picture scrolling in its place.
-      await tab.page.tap('#zoom');
-      await tab.page.tap('#zoom');
+      await tab.press('#zoom');
+      await tab.press('#zoom');
       const zoomed = await tab.scale();
-      check(Math.abs(zoomed.width - 3 * v.cssWidth) < 0.5, `zoomed, the display is ${zoomed.width} page pixels wide`);
+      check(Math.abs(zoomed.width - 3 * cssWidth) < 0.5, `zoomed, the display is ${zoomed.width} page pixels wide`);
     }
     await drawOval(tab, answers, {
       skipOpening: Boolean(v.tap),
@@ -422,7 +438,7 @@ for (const v of viewports) {
       }
     }
     if (v.tap && phoneShotPath && browser.kind === 'chromium') {
-      await tab.page.tap('#zoom');  // back to 1x
+      await tab.press('#zoom');  // back to 1x
       await tab.page.evaluate(() => window.scrollTo(0, 0));
       await tab.page.screenshot({ path: phoneShotPath });
     }
@@ -570,9 +586,26 @@ test('a non-number at the width question shows run-time error 106, Stop in the d
     await tab.settle();
     await tab.click(...centre[0]);
     await tab.click(...centre[1]);
+    // New track and leaving the page in the middle of the drawing ask first;
+    // declined, the drawing goes on.
+    const asked = [];
+    const decline = dialog => {
+      asked.push(dialog.type());
+      dialog.dismiss().catch(() => {});
+    };
+    tab.page.on('dialog', decline);
+    await tab.page.click('#new-track');
+    await tab.page.evaluate(() => { location.reload(); }).catch(() => {});
+    await new Promise(r => setTimeout(r, 500));
+    tab.page.off('dialog', decline);
+    check(asked.includes('confirm') && asked.includes('beforeunload'), `leaving the drawing asked: ${JSON.stringify(asked)}`);
+    check(await tab.page.evaluate(() => window.velmoraPage.state) === 'display', 'the drawing did not go on after the questions were declined');
     await tab.page.click('#stop');
     const stopped = await tab.ended();
     check(stopped === 255, `Stop ended the run with status ${stopped}, expected 255`);
+    const [afterStop, tabTitle] = await tab.title();
+    check(afterStop === 'Velmora track editor - OVAL' && tabTitle === afterStop,
+      `after Stop the title line says "${afterStop}" and the tab "${tabTitle}"`);
     check((await tab.tracks()).length === 0, 'a track is listed after Stop');
     // Stop at the laps question, with the file begun: the temporary file
     // goes, nothing is offered.
@@ -601,6 +634,9 @@ test('Ctrl+Break in the drawing and at a question ends the run with status 255 a
   await tab.page.keyboard.up('Control');
   const status = await tab.ended();
   check(status === 255, `Ctrl+Break ended the run with status ${status}, expected 255`);
+  const [afterBreak, tabTitle] = await tab.title();
+  check(afterBreak === 'Velmora track editor - OVAL' && tabTitle === afterBreak,
+    `after Ctrl+Break the title line says "${afterBreak}" and the tab "${tabTitle}"`);
   check((await tab.consoleText()).endsWith('^C\n'), 'no "^C" in the console pane');
   check((await tab.tracks()).length === 0, 'a track is listed after Ctrl+Break');
   // At a question too.
@@ -615,10 +651,70 @@ test('Ctrl+Break in the drawing and at a question ends the run with status 255 a
   await tab.page.close();
 });
 
+test('keys typed ahead as the display opens keep their order: the first ends the line, the next begins the laps answer',
+  async (browser, url) => {
+    const tab = await Tab.open(browser, url, viewports[0].viewport);
+    await tab.answer('OVAL');
+    await tab.answer('30');
+    await tab.waitState('question');
+    await tab.inOneTurn(['2', '4', '0', 'Enter', '5', '6'].map(k => ['key', k]));
+    await tab.waitState('display');
+    await tab.settle();
+    for (const p of [...markers, start]) await tab.click(...p);
+    for (const a of ['1', '90', '']) await tab.answer(a);
+    check(await tab.ended() === 0, 'the run did not end with status 0');
+    const text = await tab.consoleText();
+    check(text.includes('heigth in pixels (118-480) :240\n') && text.includes('Number of lap in a race : 61\n'),
+      `the keys typed ahead are not in their order:\n${text}`);
+    await tab.page.close();
+  });
+
+test('tracks named "", "." and ".." download under names of their own', async (browser, url) => {
+  if (browser.kind !== 'chromium') return;  // where the test sees the downloads
+  const tab = await Tab.open(browser, url, viewports[0].viewport);
+  const cases = [['', '.92s', 'unnamed.92s'], ['.', '..92s', '_.92s'], ['..', '...92s', '__.92s']];
+  for (const [name, file, downloaded] of cases) {
+    if (name !== cases[0][0]) await tab.newTrack();
+    for (const a of [name, '30', '240']) await tab.answer(a);
+    await tab.waitState('display');
+    await tab.settle();
+    await tab.key('Enter');
+    for (const p of [...markers, start]) await tab.click(...p);
+    for (const a of ['3', '90', '']) await tab.answer(a);
+    check(await tab.ended() === 0, `the run for "${name}" did not end with status 0`);
+    check((await tab.consoleText()).includes(`\nwrote ${file} to your downloads as ${downloaded}, `),
+      `the closing line for "${name}" does not name ${downloaded}`);
+    check(await tab.downloaded(downloaded), `"${name}" was not downloaded as ${downloaded}: ${tab.downloadsMade()}`);
+  }
+  const names = (await tab.tracks()).map(t => t.name).sort();
+  check(JSON.stringify(names) === JSON.stringify(cases.map(c => c[1]).sort()), `the list holds ${JSON.stringify(names)}`);
+  await tab.page.close();
+});
+
+test('a 300x200 window still gets a picture that takes clicks', async (browser, url) => {
+  const tab = await Tab.open(browser, url, { width: 300, height: 200 });
+  const placed = await tab.scale();
+  check(placed.width >= 160 && Math.abs(placed.height - placed.width * 0.75) < 0.5,
+    `the picture is ${placed.width}x${placed.height} page pixels`);
+  for (const a of answers.slice(0, 3)) await tab.answer(a);
+  await tab.waitState('display');
+  await tab.settle();
+  await tab.click(240, 120);
+  await tab.page.mouse.move(1, 1);  // the cursor away from the point
+  await tab.settle();
+  const near = [];
+  for (let dy = -3; dy <= 3; ++dy) for (let dx = -3; dx <= 3; ++dx) near.push([240 + dx, 120 + dy]);
+  const got = await tab.pixels(near);
+  check(got.some(c => c.join() === '255,255,255'), 'the click on the small picture placed no point near it');
+  await tab.page.close();
+});
+
 test('the one-file page works from file://', async (browser) => {
   const want = scriptedTrack('file-' + browser.kind, answers);
   const url = pathToFileURL(path.resolve(webBuild, 'velmora-trackedit.html')).href;
   const tab = await Tab.open(browser, url, viewports[0].viewport);
+  const icon = await tab.page.evaluate(() => document.querySelector('link[rel="icon"]').href);
+  check(icon.startsWith('data:image/svg+xml,'), `the one-file page's icon is ${icon.slice(0, 40)}`);
   await drawOval(tab, answers);
   const status = await tab.ended();
   check(status === 0, `the run ended with status ${status}`);
@@ -647,6 +743,71 @@ async function launch(kind) {
   });
   browser.kind = kind;
   return browser;
+}
+
+// ---- make serve: every request gets an answer, odd ones included, and the
+// server keeps serving; the favicon is there.
+async function checkServer() {
+  const child = spawn(process.execPath, [path.resolve('serve.mjs'), webBuild], { env: { ...process.env, PORT: '0' } });
+  let out = '';
+  child.stdout.on('data', d => { out += d; });
+  const base = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('make serve printed no address')), WaitMs);
+    child.stdout.on('data', () => {
+      const m = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    });
+  });
+  const get = target => new Promise(resolve => {
+    const u = new URL(base);
+    const request = http.request({ host: u.hostname, port: u.port, path: target, method: 'GET' }, response => {
+      const chunks = [];
+      response.on('data', c => chunks.push(c));
+      response.on('end', () => resolve({ status: response.statusCode, type: response.headers['content-type'],
+        body: Buffer.concat(chunks) }));
+    });
+    request.on('error', e => resolve({ status: 'error ' + e.code }));
+    request.end();
+  });
+  const odd = ['/%00', '/%00/../index.html', '/index.html%00.js', '/%', '/%zz', '/%c0%ae%c0%ae/', '/..%2f..%2fetc%2fpasswd',
+    '/%2e%2e/%2e%2e/', '//', '/./', '/' + 'x'.repeat(4000), '/%ff%fe', '/a%0d%0aSet-Cookie:%20x', '/?%00', '/#%00',
+    '/index.html/', '/inline', '/inline/'];
+  let seed = 17;
+  for (let i = 0; i < 60; ++i) {  // and some made of any bytes
+    let p = '/';
+    for (let j = 0; j < 1 + (i % 12); ++j) {
+      seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+      p += '%' + (seed >> 8 & 0xff).toString(16).padStart(2, '0');
+    }
+    odd.push(p);
+  }
+  for (const p of odd) {
+    const answer = await get(p);
+    check(typeof answer.status === 'number', `make serve gave no answer to ${p.slice(0, 60)}: ${answer.status}`);
+  }
+  const page = await get('/');
+  check(page.status === 200 && page.body.includes('Velmora track editor'), `after the odd paths / answers ${page.status}`);
+  const favicon = await get('/favicon.ico');
+  check(favicon.status === 200 && favicon.type === 'image/svg+xml' &&
+    favicon.body.equals(fs.readFileSync(path.join(webBuild, 'velmora-trackedit.svg'))),
+    `favicon.ico answers ${favicon.status} ${favicon.type}`);
+  const linked = /<link rel="icon" type="image\/svg\+xml" href="([^"]+)">/.exec(page.body.toString());
+  const icon = linked ? await get('/' + linked[1]) : { status: 'no icon link' };
+  check(icon.status === 200, `the page's icon answers ${icon.status}`);
+  for (const f of ['sw.js', 'velmora-trackedit.webmanifest']) {
+    const answer = await get('/' + f);
+    check(answer.status === 200, `${f} answers ${answer.status}`);
+  }
+  check(child.exitCode === null, 'make serve ended');
+  child.kill();
+}
+{
+  const before = failures;
+  await checkServer().catch(e => fail(`${e.stack || e}`));
+  console.log(`${failures === before ? 'ok  ' : 'FAIL'} make serve answers odd paths, keeps serving, and serves the favicon`);
 }
 
 const { server, url } = await serve(webBuild);
