@@ -81,11 +81,12 @@ bool Shown = false;             // the display is on the page
 FrameContent ShownContent;      // what the frame last presented shows
 double LastPresent = 0;
 double LastYield = 0;
-// Whether the program polls the keyboard on the display, and how many
-// press-count requests came since its last keyboard request: the centre
-// line asks both in every pass, the marker steps only for presses.
+// Whether the program polls the keyboard on the display: from its first
+// keyboard request until it takes a key (the key that ends the centre line;
+// the later steps read no keys).  KeysBefore is what the queue held after
+// the page's input was last handed over.
 bool KeysWanted = false;
-int PressRequestsSinceKeys = 0;
+int KeysBefore = 0;
 
 // The palette as the canvas's bytes R, G, B, A lie in memory.
 uint32_t CanvasColour(uint32_t rgb) {
@@ -152,13 +153,10 @@ void SetKeysWanted(bool wanted) {
   PageKeysWanted(wanted ? 1 : 0);
 }
 
+// At the start of every request, before the page's input is handed over.
 void NoteRequest(InputRead kind) {
-  if (kind == InputRead::Keyboard) {
-    PressRequestsSinceKeys = 0;
-    SetKeysWanted(true);
-  } else if (kind == InputRead::Presses && ++PressRequestsSinceKeys > 2) {
-    SetKeysWanted(false);
-  }
+  if (KeysQueued() < KeysBefore) SetKeysWanted(false);  // a key was taken
+  else if (kind == InputRead::Keyboard) SetKeysWanted(true);
 }
 
 // Bytes typed at a question that no question has read when the display
@@ -223,17 +221,17 @@ void HostCloseDisplay() {
   while (Drain(true) > 0) {
   }
   SetKeysWanted(false);
-  PressRequestsSinceKeys = 0;
   Shown = false;
   PageDisplay(0);
 }
 
 void HostTitle(const char* text) { PageTitle(text); }
 
-void HostPump(InputRead kind) {
+namespace {
+
+void Pump(InputRead kind) {
   bool changed = Drain() > 0;
   if (!Shown) return;
-  NoteRequest(kind);
   if (InputChangedSinceLastRequest(kind)) changed = true;
   if (changed) {
     const double now = emscripten_get_now();
@@ -248,6 +246,14 @@ void HostPump(InputRead kind) {
   if (PictureStale()) Present();
   Wait(IdleWaitMs);
   Drain();
+}
+
+}  // namespace
+
+void HostPump(InputRead kind) {
+  if (Shown) NoteRequest(kind);
+  Pump(kind);
+  KeysBefore = KeysQueued();
 }
 
 void HostEnd(int status) {

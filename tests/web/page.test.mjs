@@ -294,12 +294,22 @@ async function drawOval(tab, answerList, { endKey = 'Enter', afterEnd = null, du
     // No key on a touch screen: the page's End line button sends one.
     await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('end-line')).visibility === 'visible',
       { timeout: WaitMs });
+    if (tab.phoneShot) {
+      await tab.press('#zoom');  // back to 1x for the picture of the layout
+      await tab.page.evaluate(() => window.scrollTo(0, 0));
+      await tab.page.screenshot({ path: tab.phoneShot });
+      await tab.press('#zoom');
+      await tab.press('#zoom');
+    }
     await tab.press('#end-line');
     await tab.settle();
   } else {
     await tab.key(endKey);
   }
   if (afterEnd) await afterEnd();
+  await tab.settle();
+  const endLine = await tab.page.evaluate(() => getComputedStyle(document.getElementById('end-line')).visibility);
+  check(endLine === 'hidden', `after the centre line the End line button is ${endLine}`);
   for (let i = 0; i < markers.length; ++i) {
     await point(...markers[i]);
     if (during && i === 3) await during();
@@ -376,6 +386,7 @@ for (const v of viewports) {
       // The zoom control: twice the size, the picture scrolling in its place.
       await tab.press('#zoom');
       await tab.press('#zoom');
+      if (phoneShotPath && browser.kind === 'chromium') tab.phoneShot = phoneShotPath;
       const zoomed = await tab.scale();
       check(Math.abs(zoomed.width - 3 * cssWidth) < 0.5, `zoomed, the display is ${zoomed.width} page pixels wide`);
     }
@@ -436,11 +447,6 @@ for (const v of viewports) {
         sameBytes(fs.readFileSync(file), want, 'the downloaded OVAL.92s');
         conforms(file, 'OVAL');
       }
-    }
-    if (v.tap && phoneShotPath && browser.kind === 'chromium') {
-      await tab.press('#zoom');  // back to 1x
-      await tab.page.evaluate(() => window.scrollTo(0, 0));
-      await tab.page.screenshot({ path: phoneShotPath });
     }
     if (v.scale === 1) await keptAcrossReload(tab, browser, own, want);
     check(!tab.errors.length, `page errors: ${tab.errors.join('; ')}`);
