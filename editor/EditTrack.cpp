@@ -77,6 +77,7 @@ void EditTrack() {
     WritePrompt("Name of track (8 char max) : ");
     ReadLine(line);
   } while (!AcceptTrackName(line.Text, line.Length, TrackState.TrackName));
+  WarnIfEarlierFileNotKept(TrackState.TrackName);
   TrackState.WidthBytes = 2 * AskInRange("Width in words (15-40) :", WidthWordsMin, WidthWordsMax);
   TrackState.HeightPixels = AskInRange("heigth in pixels (118-480) :", HeightPixelsMin, HeightPixelsMax);
 

@@ -232,7 +232,7 @@ void HostStart(int argc, char** argv) {
   if (!script) Usage("no events file");
   if (ShotOverlay && ScreenshotPath.empty()) Usage("--overlay needs --screenshot");
   LoadScript(script);
-  if (record) RecordStart("velmora-trackedit-scripted", record);
+  if (record && !RecordStart("velmora-trackedit-scripted", record, script)) _Exit(2);
 }
 
 bool ScriptHostLoad(const char* text) {
@@ -253,12 +253,16 @@ bool HostOpenDisplay() { return true; }
 void HostCloseDisplay() {
   TakeScreenshot();
   // Keys next in the script are typed before the window closes, as a window
-  // keeps the keys typed up to its close: they begin the next answer.
+  // keeps the keys typed up to its close: they begin the next answer.  A
+  // Ctrl+Break among them ends the run there, as the window's does.
+  const auto typed = [](const ScriptEvent& event) {
+    return event.Kind == ScriptEventKind::Press || event.Kind == ScriptEventKind::Break;
+  };
   if (Applied && Next < Events.size() && Events[Next].Kind == ScriptEventKind::Press) {
     Applied = false;
     ++Next;
   }
-  while (!Applied && Next < Events.size() && Events[Next].Kind == ScriptEventKind::Press) Apply(Events[Next++]);
+  while (!Applied && Next < Events.size() && typed(Events[Next])) Apply(Events[Next++]);
 }
 
 void HostTitle(const char* text) {
@@ -292,4 +296,5 @@ void HostPump(InputRead kind) {
 
 void HostEnd(int) {
   if (DisplayIsOpen()) TakeScreenshot();
+  RecordFinish();
 }

@@ -17,11 +17,19 @@ namespace {
 // signal arrives while the process is ending.
 std::atomic<void (*)()> Cleanup{nullptr};
 static_assert(std::atomic<void (*)()>::is_always_lock_free, "the clean-up hook is read in a signal handler");
+std::atomic<void (*)()> SignalCleanup{nullptr};
 std::atomic<void (*)(TerminalEvent)> Terminal{nullptr};
 static_assert(std::atomic<void (*)(TerminalEvent)>::is_always_lock_free, "the terminal hook is read in a signal handler");
 
 void RunCleanup() {
   void (*cleanup)() = Cleanup.exchange(nullptr);
+  if (cleanup) cleanup();
+}
+
+// At a signal's end: both clean-ups.
+void RunSignalCleanup() {
+  RunCleanup();
+  void (*cleanup)() = SignalCleanup.exchange(nullptr);
   if (cleanup) cleanup();
 }
 
@@ -59,8 +67,8 @@ sigset_t EndingSet() {
 }
 
 void OnEndingSignal(int signal) {
-  // Only async-signal-safe calls here: the clean-up hook promises to be.
-  RunCleanup();
+  // Only async-signal-safe calls here: the clean-up hooks promise to be.
+  RunSignalCleanup();
   TellTerminal(TerminalEvent::End);
   if (signal == SIGINT) {
     static const char text[] = "^C\n";
@@ -72,7 +80,7 @@ void OnEndingSignal(int signal) {
 }
 
 void OnFaultSignal(int signal, siginfo_t* info, void*) {
-  RunCleanup();
+  RunSignalCleanup();
   TellTerminal(TerminalEvent::End);
   for (size_t i = 0; i < sizeof FaultSignals / sizeof FaultSignals[0]; ++i) {
     if (FaultSignals[i] == signal) sigaction(signal, &FaultActions[i], nullptr);
@@ -108,6 +116,8 @@ void OnContinueSignal(int) { TellTerminal(TerminalEvent::Continue); }
 }  // namespace
 
 void SetExitCleanup(void (*cleanup)()) { Cleanup.store(cleanup); }
+
+void SetSignalCleanup(void (*cleanup)()) { SignalCleanup.store(cleanup); }
 
 void SetTerminalHook(void (*hook)(TerminalEvent)) { Terminal.store(hook); }
 

@@ -94,6 +94,21 @@ TEST(ScriptedEditorEvents, HelpPrintsTheUsageAndExitsWithZero) {
   }
 }
 
+// The window editor too: --help is no usage error.  It is answered before
+// any display is looked for, and an unknown option still is an error (2).
+TEST(WindowEditorOptions, HelpPrintsTheUsageAndExitsWithZero) {
+  const std::string dir = FreshDir();
+  const RunResult help = RunIn(dir, {WindowEditor(), "--help"});
+  EXPECT_EQ(help.Status, 0) << help.Err;
+  EXPECT_NE(help.Out.find("usage: "), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("--record BASE"), std::string::npos) << help.Out;
+  EXPECT_EQ(help.Err, "");
+  const RunResult wrong = RunIn(dir, {WindowEditor(), "--frobnicate"});
+  EXPECT_EQ(wrong.Status, 2);
+  EXPECT_EQ(wrong.Out, "");
+  EXPECT_NE(wrong.Err.find("usage: "), std::string::npos) << wrong.Err;
+}
+
 struct NameCase {
   const char* Rule;
   std::string Name;      // the file's name as bytes

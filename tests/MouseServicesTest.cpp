@@ -241,4 +241,37 @@ TEST_F(MouseTest, RangeThroughTheServicesClampsEveryMovement) {
   }
 }
 
+// A host may hand over more button changes between two requests than the
+// driver's queue holds (a flood of clicks while the program is busy): the
+// queue keeps its size, the newest state is the one the program reads at the
+// end, and the driver works on as before.
+TEST_F(MouseTest, MoreButtonChangesThanTheQueueHoldsKeepTheNewestStateAndNothingBeyondTheQueue) {
+  constexpr int Queue = static_cast<int>(sizeof MousePendingInput{}.States);
+  for (const int changes : {Queue + 1, Queue + 8, 3 * Queue}) {
+    ResetMouseDriverForTests();
+    MouseReset();
+    for (int i = 0; i < changes - 1; ++i) PostButtons(i % 2 == 0 ? ButtonLeft : 0);
+    PostButtons(ButtonRight);  // the newest state, unlike any before it
+    int polls = 0;
+    uint16_t held = 0;
+    while (MouseInputPending() && polls <= changes) {
+      held = Poll().BX;
+      ++polls;
+    }
+    EXPECT_EQ(polls, Queue) << changes << " changes: one request for each change the queue holds";
+    EXPECT_EQ(held, ButtonRight) << changes << " changes";
+    EXPECT_EQ(MouseButtonCode(), 2) << changes << " changes";
+    // The driver goes on as before: a release and a click after the flood.
+    uint8_t count = 0;
+    MouseLeftPresses(1, count);  // the flood's presses, taken
+    PostButtons(0);
+    PostButtons(ButtonLeft);
+    PostButtons(0);
+    MouseLeftPresses(1, count);
+    EXPECT_EQ(count, 1) << changes << " changes";
+    EXPECT_FALSE(MouseInputPending()) << changes << " changes";
+    EXPECT_EQ(MouseButtonCode(), 0) << changes << " changes";
+  }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -441,6 +442,40 @@ TEST(TerminalConsole, CtrlZGivesTheTerminalBackAndTheModeIsSetAgainOnResume) {
   EXPECT_EQ(run.Status, 0) << run.Screen;
   EXPECT_TRUE(FileExists(dir + "/OVAL.92s"));
   EXPECT_TRUE(run.SettingsKept);
+}
+
+// A key sequence longer than the console keeps of one (ESC [ and twenty
+// digits) is dropped up to its final byte all the same, and what follows it
+// is read as typed; a byte that cannot belong to it ends it and is read as
+// itself, an Enter included, which ends the line.
+TEST(TerminalConsole, SequencesLongerThanTheConsoleKeepsEndWhereTheyEnd) {
+  const std::string digits(20, '7');
+  const TypingCase cases[] = {
+      {"twenty digits and ~, then a word",
+       {{NamePrompt, Esc + "[" + digits + "~OVAL" + Enter}}, "OVAL.92s", NamePrompt + "OVAL"},
+      {"sixteen bytes with the ~, then a word",
+       {{NamePrompt, Esc + "[" + std::string(14, '7') + "~OVAL" + Enter}}, "OVAL.92s", NamePrompt + "OVAL"},
+      {"an Enter inside the sequence ends the line",
+       {{NamePrompt, "OV" + Esc + "[" + digits + Enter}}, "OV.92s", NamePrompt + "OV"},
+      {"a character of two bytes inside it is kept",
+       {{NamePrompt, Esc + "[" + digits + "\xC3\xA9t\xC3\xA9" + Enter}}, "\xC3\xA9t\xC3\xA9.92s",
+       NamePrompt + "\xC3\xA9t\xC3\xA9"},
+  };
+  for (const TypingCase& c : cases) {
+    const std::string dir = FreshDir();
+    std::vector<Typed> steps = c.NameSteps;
+    const std::vector<Typed> rest = Answers("");
+    steps.insert(steps.end(), rest.begin() + 1, rest.end());
+    const TerminalRun run = RunAtTerminal(dir, EndDrawing, steps);
+    SKIP_WITHOUT_TERMINAL(run);
+    EXPECT_EQ(run.Failure, "") << c.Rule;
+    EXPECT_EQ(run.Status, 0) << c.Rule << "\n" << run.Screen;
+    std::vector<std::string> files = {c.File, "events.txt", "stderr.txt"};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(ListDir(dir), files) << c.Rule;
+    EXPECT_EQ(LineOf(run, NamePrompt), c.Shown) << c.Rule;
+    EXPECT_EQ(LineOf(run, WidthPrompt), WidthPrompt + "15") << c.Rule << ": the next answer as typed";
+  }
 }
 
 }  // namespace

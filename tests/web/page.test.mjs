@@ -280,9 +280,10 @@ class Tab {
 }
 
 // Draws the oval and answers every question; `during` runs between the
-// marker clicks (keys typed there), `endKey` ends the centre line.
+// marker clicks (keys typed there), `atStart` while the start click is
+// awaited, `endKey` ends the centre line.
 async function drawOval(tab, answerList, { endKey = 'Enter', afterEnd = null, during = null, shot = null,
-  skipOpening = false, beforeOpening = null, atOpen = null, tap = false, skipStart = false } = {}) {
+  skipOpening = false, beforeOpening = null, atOpen = null, atStart = null, tap = false, skipStart = false } = {}) {
   const point = (x, y) => (tap ? tab.tap(x, y) : tab.click(x, y));
   if (beforeOpening) await beforeOpening();
   if (!skipOpening) for (const a of answerList.slice(0, 3)) await tab.answer(a);
@@ -320,6 +321,7 @@ async function drawOval(tab, answerList, { endKey = 'Enter', afterEnd = null, du
     await tab.page.screenshot({ path: shot });
   }
   if (skipStart) return;
+  if (atStart) await atStart();
   await point(...start);
   for (const a of answerList.slice(3)) await tab.answer(a);
 }
@@ -390,7 +392,19 @@ for (const v of viewports) {
       const zoomed = await tab.scale();
       check(Math.abs(zoomed.width - 3 * cssWidth) < 0.5, `zoomed, the display is ${zoomed.width} page pixels wide`);
     }
+    // While a marker point or the start is awaited, the cursor is drawn at
+    // the pointer: its white inside, right of and below its tip, on the
+    // grass inside the oval.
+    const cursorDrawn = async step => {
+      if (v.tap) return;
+      await tab.page.mouse.move(...await tab.pagePoint(240, 120));
+      await tab.settle();
+      const [body] = await tab.pixels([[241, 122]]);
+      check(body.join() === '255,255,255', `${step}: the cursor is not drawn at the pointer (240, 120): ${body}`);
+    };
     await drawOval(tab, answers, {
+      during: () => cursorDrawn('the markers'),
+      atStart: () => cursorDrawn('the start'),
       skipOpening: Boolean(v.tap),
       beforeOpening: v.tap ? async () => { for (const a of answers.slice(1, 3)) await tab.answer(a); } : null,
       atOpen: async () => {
@@ -582,7 +596,7 @@ test('a non-number at the width question shows run-time error 106, Stop in the d
     const status = await tab.ended();
     check(status === 106, `the run ended with status ${status}, expected 106`);
     const text = await tab.consoleText();
-    check(/Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.\n/.test(text), `no run-time error 106 in the console pane:\n${text}`);
+    check(text.includes('Runtime error 106 at 0000:0106.\n'), `no run-time error 106 in the console pane:\n${text}`);
     check((await tab.tracks()).length === 0, 'a track is listed after the error');
     // A fresh run in the same tab; Stop during the drawing ends it with 255.
     await tab.newTrack();

@@ -27,6 +27,7 @@
 #include "machine/Palette.h"
 #include "system/File.h"
 #include "system/Png.h"
+#include "system/StandardStreams.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Layout.h"
@@ -496,6 +497,9 @@ int InspectFile(const Options& options, const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is opened: a closed standard output must never make the
+  // picture the place where the summary goes.
+  if (!OpenStandardStreams()) return StatusTrouble;
   // A file-size limit makes the picture's write fail (and the earlier picture
   // stay) instead of killing the inspector.
   signal(SIGXFSZ, SIG_IGN);
