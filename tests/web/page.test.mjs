@@ -729,6 +729,20 @@ test('a 300x200 window still gets a picture that takes clicks', async (browser, 
   await tab.page.close();
 });
 
+test('a phone held sideways gives the picture the full height beside the console', async (browser, url) => {
+  const viewport = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: browser.kind !== 'firefox',
+    hasTouch: browser.kind !== 'firefox' };
+  const tab = await Tab.open(browser, url, viewport);
+  const got = await tab.page.evaluate(() => {
+    const r = id => document.getElementById(id).getBoundingClientRect();
+    return { canvas: r('display').toJSON(), console: r('console').toJSON(), header: r('title').bottom, height: innerHeight };
+  });
+  check(got.canvas.height >= 0.9 * (got.height - got.header - 16) && got.canvas.height > got.console.height &&
+    got.canvas.right <= got.console.left + 1,
+    `sideways, the picture is ${got.canvas.width}x${got.canvas.height} and the console ${got.console.width}x${got.console.height}`);
+  await tab.page.close();
+});
+
 test('the one-file page works from file://', async (browser) => {
   const want = scriptedTrack('file-' + browser.kind, answers);
   const url = pathToFileURL(path.resolve(webBuild, 'velmora-trackedit.html')).href;
