@@ -41,7 +41,7 @@ void WarnAboutTrack() {
     std::fprintf(stderr, "%s: could not be decoded to check the track\n", path);
     return;
   }
-  const int32_t width = 8 * fields.Info.WidthBytes;
+  const int32_t width = WidthPixelsFor(fields.Info.WidthBytes);
   TrackWarning warnings[TrackWarningsMax];
   const int count = CheckTrack(TrackArea{WrittenArea, width, fields.Info.HeightPixels, width}, fields.Info, warnings);
   for (int i = 0; i < count; ++i) {
@@ -78,7 +78,7 @@ void EditTrack() {
     ReadLine(line);
   } while (!AcceptTrackName(line.Text, line.Length, TrackState.TrackName));
   WarnIfEarlierFileNotKept(TrackState.TrackName);
-  TrackState.WidthBytes = 2 * AskInRange("Width in words (15-40) :", WidthWordsMin, WidthWordsMax);
+  TrackState.WidthBytes = BytesPerWord * AskInRange("Width in words (15-40) :", WidthWordsMin, WidthWordsMax);
   TrackState.HeightPixels = AskInRange("heigth in pixels (118-480) :", HeightPixelsMin, HeightPixelsMax);
 
   char title[96];

@@ -23,6 +23,12 @@
 
 namespace {
 
+// Call sites named in the run-time error report.
+enum : uint16_t {
+  SiteReadLine = 0x0100,
+  SiteReadNumber = 0x0106,
+};
+
 constexpr int NumberTokenMax = 32;
 // How long a terminal gets to send the rest of a key's escape sequence, or of
 // a character, after its first byte: the bytes of one key come within a few
@@ -207,7 +213,7 @@ void ReadLine(Line& line) {
     uint8_t byte;
     if (NextInputByte(byte, -1) < 0) {
       if (any) break;  // a last line without its line break still counts
-      RunError(ErrorReadFailed, 0x0100);
+      RunError(ErrorReadFailed, SiteReadLine);
     }
     const bool afterReturn = AfterReturn;
     AfterReturn = false;
@@ -223,7 +229,7 @@ void ReadLine(Line& line) {
       // Ctrl-D at a terminal or a page: end of input on an empty line, and
       // nothing elsewhere.
       if (line.Length > 0) continue;
-      RunError(ErrorReadFailed, 0x0100);
+      RunError(ErrorReadFailed, SiteReadLine);
     }
     if (byte == KeyEscape && terminal && SkipTerminalKey()) continue;
     char text[4] = {static_cast<char>(byte)};
@@ -314,7 +320,7 @@ bool TryReadNumber(int32_t& value) {
 
 int32_t ReadNumber() {
   int32_t value = 0;
-  if (!TryReadNumber(value)) RunError(ErrorInvalidNumber, 0x0106);
+  if (!TryReadNumber(value)) RunError(ErrorInvalidNumber, SiteReadNumber);
   return value;
 }
 

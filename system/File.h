@@ -8,15 +8,15 @@
 #include <cstdint>
 
 // Run-time error code (system/ErrorCodes.h) for an operating-system error number:
-//   ENOSPC, EFBIG, EDQUOT  -> 101 (disk full)
-//   EROFS                  -> 150 (write-protected)
-//   EACCES, EPERM, EISDIR  -> 5   (access denied)
+//   ENOSPC, EFBIG, EDQUOT  -> ErrorDiskFull
+//   EROFS                  -> ErrorWriteProtected
+//   EACCES, EPERM, EISDIR  -> ErrorAccessDenied
 //   ENOENT, ENOTDIR,
-//   ENAMETOOLONG, ELOOP    -> 3   (path not found)
-//   EMFILE, ENFILE         -> 4   (too many open files)
-//   EBADF                  -> 6   (invalid handle)
-//   ENXIO, ENODEV          -> 152 (drive not ready)
-//   EIO and every other    -> 162 (general failure)
+//   ENAMETOOLONG, ELOOP    -> ErrorPathNotFound
+//   EMFILE, ENFILE         -> ErrorTooManyOpenFiles
+//   EBADF                  -> ErrorInvalidHandle
+//   ENXIO, ENODEV          -> ErrorDriveNotReady
+//   EIO and every other    -> ErrorDeviceFault (general failure)
 int FileErrorCode(int osError);
 
 // The operating-system error that creating over `path` would fail with,

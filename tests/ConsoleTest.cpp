@@ -167,6 +167,53 @@ TEST(Utf8Check, DecodesWellFormedCharactersOnly) {
   }
 }
 
+// Every code point's encoding decodes back to it, at the length the lead
+// byte gives, and nothing shorter passes as a character.
+TEST(Utf8Check, EncodingAndDecodingAreInverseForEveryCodePoint) {
+  for (uint32_t point = 0; point <= 0x10FFFF; ++point) {
+    if (point >= 0xD800 && point <= 0xDFFF) continue;
+    uint8_t bytes[4];
+    const int length = Utf8Encode(point, bytes);
+    ASSERT_EQ(length, point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4) << point;
+    ASSERT_EQ(Utf8Length(bytes[0]), length) << point;
+    ASSERT_EQ(Utf8Decode(bytes, length), static_cast<int32_t>(point)) << point;
+    uint32_t found = 0;
+    ASSERT_EQ(Utf8Character(bytes, static_cast<size_t>(length), found), length) << point;
+    ASSERT_EQ(found, point);
+    if (length > 1) {
+      ASSERT_EQ(Utf8Character(bytes, static_cast<size_t>(length - 1), found), 0) << point;
+    }
+  }
+}
+
+// Walking through text of any bytes: the length of the character in front,
+// or 0 for bytes that begin none.
+TEST(Utf8Check, CharacterInFrontOfAnyBytes) {
+  struct Case { const char* Bytes; int Length; uint32_t Point; };
+  const Case cases[] = {
+      {"A\xC3", 1, 'A'},
+      {"\x7F", 1, 0x7F},
+      {"\xC3\xA9!", 2, 0xE9},
+      {"\xE2\x82\xAC", 3, 0x20AC},
+      {"\xF0\x9F\x98\x80", 4, 0x1F600},
+      {"\x80", 0, 0},          // a stray continuation byte
+      {"\xC0\x80", 0, 0},      // an overlong form
+      {"\xED\xA0\x80", 0, 0},  // a surrogate
+      {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", 0, 0},  // no lead byte
+      {"\xE2\x82", 0, 0},      // cut short
+      {"\xE2\x82" "A", 0, 0},   // a continuation missing
+  };
+  for (const Case& c : cases) {
+    uint32_t point = 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.Bytes);
+    EXPECT_EQ(Utf8Character(bytes, std::strlen(c.Bytes), point), c.Length) << c.Bytes;
+    if (c.Length > 0) {
+      EXPECT_EQ(point, c.Point) << c.Bytes;
+    }
+  }
+}
+
 TEST(ReadLineEditing, KeepsAt126CharactersCountingCharactersNotBytes) {
   Line ascii = Typed(std::string(130, 'a'));
   EXPECT_EQ(ascii.Chars, 126);

@@ -15,6 +15,7 @@
 #include "machine/Display.h"
 #include "machine/Overlay.h"
 #include "machine/Palette.h"
+#include "system/Utf8.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Layout.h"
@@ -65,16 +66,7 @@ void AddTi92(const uint8_t* bytes, int count) {
       }
     }
     char text[5] = {};
-    if (point < 0x80) {
-      text[0] = static_cast<char>(point);
-    } else if (point < 0x800) {
-      text[0] = static_cast<char>(0xC0 | point >> 6);
-      text[1] = static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-      text[0] = static_cast<char>(0xE0 | point >> 12);
-      text[1] = static_cast<char>(0x80 | (point >> 6 & 0x3F));
-      text[2] = static_cast<char>(0x80 | (point & 0x3F));
-    }
+    Utf8Encode(static_cast<uint32_t>(point), reinterpret_cast<uint8_t*>(text));
     Add("%s", text);
   }
 }
