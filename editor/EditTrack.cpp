@@ -6,6 +6,7 @@
 #include "machine/Console.h"
 #include "machine/Display.h"
 #include "machine/Process.h"
+#include "system/ShownText.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Writer.h"
@@ -34,7 +35,9 @@ uint8_t WrittenArea[TrackCheckPixelsMax];
 void WarnAboutTrack() {
   uint32_t length = 0;
   const uint8_t* image = WrittenTrackFile(length);
-  const char* path = WrittenTrackFileName();
+  // The name is shown with its control characters escaped.
+  static char path[ShownTextCapacity(TrackNameMaxBytes + 8)];
+  ShownText(WrittenTrackFileName(), path, sizeof path);
   TrackFileFields fields;
   DecodeError error;
   if (!image || !ParseTrackFile(image, length, fields, WrittenArea, error)) {

@@ -32,6 +32,7 @@
 #include "machine/MouseDriver.h"
 #include "machine/Process.h"
 #include "system/File.h"
+#include "system/ShownText.h"
 
 namespace {
 
@@ -76,7 +77,9 @@ void FailWith(const char* path, const char* reason) {
   Failed = true;
   SetSignalCleanup(nullptr);
   DiscardRecord();
-  std::fprintf(stderr, "%s: cannot record to %s: %s; the run goes on without a record\n", Program, path, reason);
+  static char shown[ShownTextCapacity(sizeof EventsPath)];
+  std::fprintf(stderr, "%s: cannot record to %s: %s; the run goes on without a record\n", Program,
+               ShownText(path, shown, sizeof shown), reason);
   std::fflush(stderr);
 }
 
@@ -187,7 +190,10 @@ bool RecordStart(const char* program, const char* base, const char* replayed) {
     if (place == RecordPlace::Refused) return true;
     if (place != RecordPlace::Earlier) continue;
     if (IsReplayed(found, replayed) || IsReplayed(found, nullptr)) {
-      std::fprintf(stderr, "%s: --record %s: %s is %s being replayed; nothing was run\n", Program, base, path,
+      static char shownBase[ShownTextCapacity(sizeof EventsPath)];
+      static char shownPath[ShownTextCapacity(sizeof EventsPath)];
+      std::fprintf(stderr, "%s: --record %s: %s is %s being replayed; nothing was run\n", Program,
+                   ShownText(base, shownBase, sizeof shownBase), ShownText(path, shownPath, sizeof shownPath),
                    IsReplayed(found, nullptr) ? "the answers (standard input)" : "the events file");
       std::fflush(stderr);
       Active = false;
@@ -206,8 +212,11 @@ bool RecordStart(const char* program, const char* base, const char* replayed) {
     return true;
   }
   if (earlierCount > 0) {
-    std::fprintf(stderr, "%s: the record replaces the earlier %s%s%s when the run ends\n", Program, earlier[0],
-                 earlierCount > 1 ? " and " : "", earlierCount > 1 ? earlier[1] : "");
+    static char shownFirst[ShownTextCapacity(sizeof EventsPath)];
+    static char shownSecond[ShownTextCapacity(sizeof AnswersPath)];
+    std::fprintf(stderr, "%s: the record replaces the earlier %s%s%s when the run ends\n", Program,
+                 ShownText(earlier[0], shownFirst, sizeof shownFirst), earlierCount > 1 ? " and " : "",
+                 earlierCount > 1 ? ShownText(earlier[1], shownSecond, sizeof shownSecond) : "");
     std::fflush(stderr);
   }
   return true;

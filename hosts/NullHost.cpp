@@ -33,3 +33,4 @@ void HostConsoleWrite(const char* text, int length) {
   std::fflush(stdout);
 }
 void HostConsoleReading(bool) {}
+int HostConsoleColumns() { return 0; }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "events/Record.h"
 #include "hosts/Frame.h"
@@ -17,6 +18,7 @@
 #include "machine/MouseDriver.h"
 #include "machine/Palette.h"
 #include "machine/Process.h"
+#include "system/ShownText.h"
 
 // Xlib's handler for a lost connection to the X server, declared here by
 // hand: Xlib's own header defines names (Window, DisplayWidth) that clash
@@ -373,10 +375,11 @@ void HostStart(int argc, char** argv) {
     // --help asks for the usage: on standard output, status 0; anything else
     // is a usage error.
     const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
+    std::vector<char> program(ShownTextCapacity(std::strlen(argv[0])));  // the path, control characters escaped
     std::fprintf(help ? stdout : stderr,
                  "usage: %s [--record BASE]\n(the editor asks for what it needs; --record BASE writes the run's\n"
                  "input to BASE.events and BASE.answers for velmora-trackedit-scripted to replay)\n",
-                 argv[0]);
+                 ShownText(argv[0], program.data(), program.size()));
     std::exit(help ? 0 : 2);
   }
 }

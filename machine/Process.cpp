@@ -38,6 +38,20 @@ void TellTerminal(TerminalEvent event) {
   if (hook) hook(event);
 }
 
+// From the first step of an end on, touching the terminal never stops the
+// process: a job in the background (SIGTTOU) would otherwise stop for good
+// with its ending signals held back.  The terminal hook still changes the
+// settings only in the foreground.
+void NeverStopForTheTerminal() {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGTTOU, &ignore, nullptr);
+}
+
+// How many times the process has gone on after a stop.
+std::atomic<unsigned> Continues{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "counted in a signal handler");
+
 // Signals that end the run from outside: the interrupt key, a closed
 // terminal, a kill, a reader of our output that went away, and the other
 // signals whose default is to end the process.  Each runs the clean-up and
@@ -68,6 +82,7 @@ sigset_t EndingSet() {
 
 void OnEndingSignal(int signal) {
   // Only async-signal-safe calls here: the clean-up hooks promise to be.
+  NeverStopForTheTerminal();
   RunSignalCleanup();
   TellTerminal(TerminalEvent::End);
   if (signal == SIGINT) {
@@ -80,6 +95,7 @@ void OnEndingSignal(int signal) {
 }
 
 void OnFaultSignal(int signal, siginfo_t* info, void*) {
+  NeverStopForTheTerminal();
   RunSignalCleanup();
   TellTerminal(TerminalEvent::End);
   for (size_t i = 0; i < sizeof FaultSignals / sizeof FaultSignals[0]; ++i) {
@@ -93,8 +109,11 @@ void OnFaultSignal(int signal, siginfo_t* info, void*) {
 // Ctrl-Z: the terminal gets its own settings back while the process is
 // stopped, and the console's mode again once it goes on.  (A stop for
 // touching the terminal from the background, SIGTTOU or SIGTTIN, happens
-// before the console changes anything, and keeps its own action.)
+// before the console changes anything, and keeps its own action.)  When the
+// process has been told to go on already (the shell's fg came before this
+// handler got its turn), it does not stop: nobody would continue it.
 void OnStopSignal(int signal) {
+  const unsigned continuesBefore = Continues.load();
   TellTerminal(TerminalEvent::Stop);
   struct sigaction standard = {};
   standard.sa_handler = SIG_DFL;
@@ -104,14 +123,17 @@ void OnStopSignal(int signal) {
   sigemptyset(&only);
   sigaddset(&only, signal);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);  // stops here until SIGCONT
+  if (Continues.load() == continuesBefore) raise(signal);  // stops here until SIGCONT
   sigprocmask(SIG_BLOCK, &only, nullptr);
   sigaction(signal, &ours, nullptr);
   TellTerminal(TerminalEvent::Continue);
 }
 
 // A stop by SIGSTOP has no handler of ours: the mode is set again here.
-void OnContinueSignal(int) { TellTerminal(TerminalEvent::Continue); }
+void OnContinueSignal(int) {
+  Continues.fetch_add(1);
+  TellTerminal(TerminalEvent::Continue);
+}
 
 }  // namespace
 
@@ -124,6 +146,7 @@ void SetTerminalHook(void (*hook)(TerminalEvent)) { Terminal.store(hook); }
 void EndProcess(int status) {
   // From here on no signal can cut in between the clean-up and the exit.
   HoldEndingSignals();
+  NeverStopForTheTerminal();
   RunCleanup();
   std::fflush(stdout);
   TellTerminal(TerminalEvent::End);

@@ -1,10 +1,13 @@
 // The number syntax and the line editing of the console.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "machine/Console.h"
+#include "system/Charset.h"
 
 namespace {
 
@@ -254,6 +257,38 @@ TEST(TerminalKeys, CursorAndFunctionKeySequencesAreRecognisedWholeAndALoneEscIsN
     EXPECT_EQ(TerminalKeyLength(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size())), c.Length)
         << bytes.substr(1);
   }
+}
+
+// The echo shows every character as the calculator stores it, in the
+// columns a terminal gives what is shown: the characters of its set as they
+// are, with libc's width for them, anything else as one "?".
+TEST(ConsoleEcho, ShowsEachCharacterAsTheCalculatorStoresItInTheColumnsATerminalGivesIt) {
+  const bool widths = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  int kept = 0;
+  for (uint32_t point = 0x20; point <= 0x10FFFF; ++point) {
+    if (point >= 0xD800 && point <= 0xDFFF) continue;
+    char text[4];
+    int length;
+    if (point < 0x80) text[0] = static_cast<char>(point), length = 1;
+    else if (point < 0x800) text[0] = static_cast<char>(0xC0 | (point >> 6)), length = 2;
+    else if (point < 0x10000) text[0] = static_cast<char>(0xE0 | (point >> 12)), length = 3;
+    else text[0] = static_cast<char>(0xF0 | (point >> 18)), length = 4;
+    for (int i = 1; i < length; ++i) text[i] = static_cast<char>(0x80 | ((point >> (6 * (length - 1 - i))) & 0x3F));
+    int columns = 0;
+    const int shown = EchoOf(text, length, columns);
+    if (Ti92Character(text, length) != '?' || point == '?') {
+      ++kept;
+      EXPECT_EQ(shown, length) << std::hex << point;
+      if (widths) {
+        EXPECT_EQ(columns, wcwidth(static_cast<wchar_t>(point))) << std::hex << point;
+      }
+    } else {
+      ASSERT_EQ(shown, 1) << std::hex << point;  // the "?"
+      ASSERT_EQ(columns, 1) << std::hex << point;
+    }
+  }
+  EXPECT_GT(kept, 95 + 100);  // plain ASCII and the calculator's own characters
+  std::setlocale(LC_CTYPE, "C");
 }
 
 }  // namespace

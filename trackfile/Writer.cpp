@@ -35,6 +35,7 @@
 #include "machine/Display.h"
 #include "machine/Process.h"
 #include "system/File.h"
+#include "system/ShownText.h"
 #include "trackfile/Encode.h"
 
 namespace {
@@ -97,11 +98,17 @@ void WriteImage(uint32_t count, uint16_t site) {
 // a folder is there", on standard error.
 void ReportWritten(uint32_t size, const PlacedOver& over) {
   const bool folderKnown = getcwd(Folder, sizeof Folder) != nullptr;
-  std::fprintf(stderr, "wrote %s%s%s, %lu bytes", folderKnown ? Folder : "",
-               folderKnown && std::strcmp(Folder, "/") != 0 ? "/" : "", FileName, static_cast<unsigned long>(size));
-  if (over.Replaced && !over.NotKept) std::fprintf(stderr, ", replaced the earlier file (kept as %s)", BackupName);
+  // The folder and the names are shown with their control characters escaped.
+  static char shownFolder[ShownTextCapacity(PATH_MAX)];
+  static char shownName[ShownTextCapacity(BackupNameMaxBytes)];
+  std::fprintf(stderr, "wrote %s%s", folderKnown ? ShownText(Folder, shownFolder, sizeof shownFolder) : "",
+               folderKnown && std::strcmp(Folder, "/") != 0 ? "/" : "");
+  std::fprintf(stderr, "%s, %lu bytes", ShownText(FileName, shownName, sizeof shownName),
+               static_cast<unsigned long>(size));
+  ShownText(BackupName, shownName, sizeof shownName);
+  if (over.Replaced && !over.NotKept) std::fprintf(stderr, ", replaced the earlier file (kept as %s)", shownName);
   if (over.Replaced && over.NotKept)
-    std::fprintf(stderr, ", replaced the earlier file; it could not be kept as %s: %s", BackupName, over.NotKept);
+    std::fprintf(stderr, ", replaced the earlier file; it could not be kept as %s: %s", shownName, over.NotKept);
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }
@@ -140,8 +147,11 @@ void WarnIfEarlierFileNotKept(const char* trackName) {
   struct stat earlier;
   if (lstat(FileName, &earlier) != 0) return;
   if (const char* problem = BackupProblem(BackupName)) {
-    std::fprintf(stderr, "%s: the earlier file will be replaced and cannot be kept as %s: %s\n", FileName,
-                 BackupName, problem);
+    static char shownFile[ShownTextCapacity(FileNameMaxBytes)];
+    static char shownBackup[ShownTextCapacity(BackupNameMaxBytes)];
+    std::fprintf(stderr, "%s: the earlier file will be replaced and cannot be kept as %s: %s\n",
+                 ShownText(FileName, shownFile, sizeof shownFile), ShownText(BackupName, shownBackup, sizeof shownBackup),
+                 problem);
     std::fflush(stderr);
   }
 }

@@ -743,6 +743,21 @@ test('a phone held sideways gives the picture the full height beside the console
   await tab.page.close();
 });
 
+test('the console pane shows what the calculator stores: a character outside its set as "?"', async (browser, url) => {
+  const tab = await Tab.open(browser, url, viewports[0].viewport);
+  const prompt = 'Name of track (8 char max) : ';
+  await tab.page.keyboard.type('x\u20ACy');
+  await tab.settle();
+  const shown = await tab.consoleText();
+  check(shown.endsWith(prompt + 'x?y'), `the pane shows ${JSON.stringify(shown)}, expected it to end "x?y"`);
+  await tab.page.keyboard.press('Backspace');
+  await tab.page.keyboard.press('Backspace');
+  await tab.settle();
+  const rubbed = await tab.consoleText();
+  check(rubbed.replace(/ +$/, '').endsWith(prompt + 'x'), `after two Backspaces the pane shows ${JSON.stringify(rubbed)}`);
+  await tab.page.close();
+});
+
 test('the one-file page works from file://', async (browser) => {
   const want = scriptedTrack('file-' + browser.kind, answers);
   const url = pathToFileURL(path.resolve(webBuild, 'velmora-trackedit.html')).href;

@@ -27,6 +27,7 @@
 #include "machine/Palette.h"
 #include "system/File.h"
 #include "system/Png.h"
+#include "system/ShownText.h"
 #include "system/StandardStreams.h"
 #include "system/Utf8.h"
 #include "trackfile/Checks.h"
@@ -58,28 +59,11 @@ constexpr int ScaleMax = 8;
 
 bool IsControl(uint32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
 
-// For the terminal: control characters as \xNN (C1 as \u00NN), bytes that
-// are no UTF-8 as \xNN, everything else as it is.
+// For the terminal: the one rule of system/ShownText.h.
 std::string TerminalText(const std::string& text) {
-  std::string out;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t i = 0; i < text.size();) {
-    uint32_t point = 0;
-    const int length = Utf8Character(bytes + i, text.size() - i, point);
-    char escape[8];
-    if (length == 0 || (length == 1 && IsControl(point))) {
-      std::snprintf(escape, sizeof escape, "\\x%02X", bytes[i]);
-      out += escape;
-      ++i;
-    } else if (IsControl(point)) {
-      std::snprintf(escape, sizeof escape, "\\u%04X", point);
-      out += escape;
-      i += static_cast<size_t>(length);
-    } else {
-      out.append(text, i, static_cast<size_t>(length));
-      i += static_cast<size_t>(length);
-    }
-  }
+  std::string out(ShownTextCapacity(text.size()), '\0');
+  ShownText(text.data(), text.size(), &out[0], out.size());
+  out.resize(std::strlen(out.c_str()));
   return out;
 }
 
