@@ -503,8 +503,12 @@ test('Undo takes back a point and is off with none to take back; Open track… w
   await tab.page.click('#keep-markers');
   for (let i = 0; i < 3; ++i) await tab.answer('');
   check(await tab.ended() === 0, 'the opened run did not end with status 0');
+  // The same name: the entry is replaced, the earlier one kept as its backup.
   tracks = await tab.tracks();
-  if (check(tracks.length === 2, `${tracks.length} tracks after the opened run`)) sameBytes(tracks[1].bytes, want, 'the opened track, every default kept');
+  if (check(tracks.length === 1 && tracks[0].backup, `${tracks.length} tracks after the opened run, backup ${tracks[0] && !!tracks[0].backup}`)) {
+    sameBytes(tracks[0].bytes, want, 'the opened track, every default kept');
+    sameBytes(tracks[0].backup, want, 'its backup, the track first drawn');
+  }
 
   // A drop on the display of something that is no track file: a message, no run.
   const runs = await tab.page.evaluate(() => window.velmoraPage.runs);
