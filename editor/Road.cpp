@@ -10,6 +10,7 @@
 #include "editor/Editor.h"
 #include "editor/Phases.h"
 #include "editor/RoadMask.h"
+#include "machine/Overlay.h"
 
 namespace {
 
@@ -21,13 +22,11 @@ int32_t Count = 0;
 RowMask White[DisplayHeight];
 RowMask Road[DisplayHeight];
 
-}  // namespace
 
-int32_t CentrePointCount() { return Count; }
-const CentrePoint* CentrePoints() { return CentrePointList; }
-
-void StampRoadUsing(RowPath path) {
-  ShowStepTitle("laying the road");
+// The road the white pixels of the area make: the list of centre points,
+// and in Road the rows it covers.  False when there is no white pixel (Road
+// is then left as it was).  The preview and the stamping both take it.
+bool FindRoad(RowPath path) {
   Count = 0;
   // The area never exceeds the display, so the list has room for all of it.
   const int32_t width = WidthPixels() < DisplayWidth ? WidthPixels() : DisplayWidth;
@@ -43,13 +42,32 @@ void StampRoadUsing(RowPath path) {
     MatchRow(ReadPixelRow(static_cast<int16_t>(y)), width, ColourCentre, white, path);
     Count += ListRowPoints(white, static_cast<int16_t>(y), CentrePointList + Count, path);
   }
+  if (Count == 0) return false;
+  DilateByDisc(White, Road, DisplayHeight, RoadRadius, path);
+  return true;
+}
+
+}  // namespace
+
+void ShowRoadPreviewUsing(RowPath path) {
+  if (FindRoad(path)) OverlayShowRoad(Road, DisplayHeight);
+  else OverlayShowRoad(nullptr, 0);
+}
+
+void ShowRoadPreview() { ShowRoadPreviewUsing(RowPathBuilt); }
+
+void StampRoadUsing(RowPath path) {
+  ShowStepTitle("laying the road");
+  const bool any = FindRoad(path);
   SetFill(FillSolid, ColourRoad);
   SetDrawColour(ColourRoad);
-  if (Count == 0) return;
-  DilateByDisc(White, Road, DisplayHeight, RoadRadius, path);
+  if (!any) return;
   for (int32_t y = 0; y < DisplayHeight; ++y) {
     if (!RowMaskEmpty(Road[y])) FillRowMask(static_cast<int16_t>(y), Road[y], ColourRoad, path);
   }
 }
 
 void StampRoad() { StampRoadUsing(RowPathBuilt); }
+
+int32_t CentrePointCount() { return Count; }
+const CentrePoint* CentrePoints() { return CentrePointList; }

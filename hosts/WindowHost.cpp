@@ -380,9 +380,10 @@ void HostStart(int argc, char** argv) {
     const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
     std::vector<char> program(ShownTextCapacity(std::strlen(argv[0])));  // the path, control characters escaped
     std::fprintf(help ? stdout : stderr,
-                 "usage: %s [--record BASE] [--send [CABLE]]\n(the editor asks for what it needs; --record BASE writes the run's\n"
-                 "input to BASE.events and BASE.answers for velmora-trackedit-scripted to replay;\n"
-                 "--send sends the track to the calculator once it is written, see velmora-tracksend)\n",
+                 "usage: %s [--open OLD.92s] [--record BASE] [--send [CABLE]]\n(the editor asks for what it needs; --open OLD.92s starts from\n"
+                 "that track, --record BASE writes the run's input to BASE.events and\n"
+                 "BASE.answers for velmora-trackedit-scripted to replay; --send sends the\n"
+                 "track to the calculator once it is written, see velmora-tracksend)\n",
                  ShownText(argv[0], program.data(), program.size()));
     std::exit(help ? 0 : 2);
   }
@@ -421,6 +422,9 @@ void HostTitle(const char* text) {
   std::snprintf(Title, sizeof Title, "%s", text);
   if (Window) SDL_SetWindowTitle(Window, Title);
 }
+
+// The window has the mouse's own buttons for these.
+void HostActions(uint8_t) {}
 
 void HostPump(InputRead kind) {
   if (!Window) return;

@@ -113,6 +113,19 @@ int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning 
   return count;
 }
 
+void TrackRoadRows(const TrackArea& area, const TrackInfoFields& info, RowMask* rows) {
+  for (int y = 0; y < DisplayHeight; ++y) rows[y] = RowMask{};
+  if (area.Width <= 0 || area.Height <= 0 || area.Width > DisplayWidth || area.Height > DisplayHeight ||
+      area.Stride < area.Width)
+    return;
+  Width = area.Width;
+  Height = area.Height;
+  MapRoad(area, info);
+  for (int32_t y = 0; y < Height; ++y)
+    for (int32_t x = 0; x < Width; ++x)
+      if (Map[y * Width + x] & Road) rows[y].Word[x / 64] |= uint64_t{1} << (x % 64);
+}
+
 int TrackWarningText(const TrackWarning& warning, const TrackInfoFields& info, char* text, int capacity) {
   if (capacity <= 0) return 0;
   const unsigned startX = info.StartX64 / 64u, startY = info.StartY64 / 64u;

@@ -3,7 +3,9 @@
 // the small wasm module createVelmoraLink) speaking the calculator's link
 // protocol.  Where the browser has no WebUSB, one sentence says which
 // browsers can send.  This script only watches the list (#tracks) that the
-// page fills; it touches nothing else of the page.
+// page fills, adding its button to each entry's actions, and reads the
+// entries' bytes through the page's window.velmoraPage.tracks(); it touches
+// nothing else of the page.
 (function () {
   'use strict';
 
@@ -99,7 +101,7 @@
     return { outcome, text: M.UTF8ToString(M._LinkWebOutcomeText(outcome)) };
   }
 
-  async function send(item, bytes, name, choice, button, bar, line) {
+  async function send(item, bytesLater, name, choice, button, bar, line) {
     if (busy) return;
     const [, calcName, plus] = Calculators[choice.selectedIndex] || Calculators[0];
     let device = null;
@@ -125,6 +127,8 @@
       }
       await device.claimInterface(Interface);
       claimed = true;
+      const bytes = await bytesLater;
+      if (!bytes) throw new Aborted('the track is no longer in the list');
       const result = await sendOver(device, bytes, plus, share => { bar.value = share; });
       if (result.outcome === Outcome.Sent) {
         bar.value = 1;
@@ -158,14 +162,25 @@
     list.after(note);
   }
 
-  async function addButton(item) {
+  // The track's bytes as the list holds them now (an entry may have been
+  // replaced by a newer track of its name since the button was made).
+  async function trackBytes(item, name) {
+    const page = window.velmoraPage;
+    const entry = page && page.tracks ? page.tracks().find(t => t.name === name) : null;
+    if (entry) return Uint8Array.from(entry.bytes);
     const link = item.querySelector('a[download]');
-    if (!link || item.querySelector('.send')) return;
+    if (link) return new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    return null;
+  }
+
+  function addButton(item) {
+    const link = item.querySelector('a[download]');
+    const name = item.dataset.name || (link && link.download);
+    if (!name || item.querySelector('.send')) return;
     if (!hasUsb) {
       explain();
       return;
     }
-    const name = link.download;
     const box = document.createElement('span');
     box.className = 'send';
     const choice = document.createElement('select');
@@ -187,11 +202,14 @@
     const line = document.createElement('span');
     line.className = 'send-status';
     line.setAttribute('role', 'status');
-    box.append(' ', button, ' ', choice, ' ', bar, ' ', line);
-    item.append(box);
-    // The bytes are the download's own.
-    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-    button.addEventListener('click', () => send(item, bytes, name, choice, button, bar, line));
+    box.append(button, ' ', choice, ' ', bar, ' ', line);
+    // Beside the entry's own actions where the list has them.
+    (item.querySelector('.track-actions') || item).append(box);
+    button.addEventListener('click', () => {
+      // requestDevice must come within the click: the bytes are looked up
+      // without waiting, and read after the cable is chosen.
+      send(item, trackBytes(item, name).catch(() => null), name, choice, button, bar, line);
+    });
   }
 
   new MutationObserver(records => {

@@ -286,14 +286,13 @@ try {
     const ff = await browser.newPage();
     await ff.goto(url, { timeout: WaitMs });
     await ff.waitForFunction(() => document.body.dataset.state === 'question', { timeout: WaitMs });
-    // A list item as the page makes it for a written track.
+    // An entry of the list as the page makes it for a written track.
     await ff.evaluate(() => {
-      const a = document.createElement('a');
-      a.download = 'OVAL.92s';
-      a.href = URL.createObjectURL(new Blob([new Uint8Array(8)]));
-      a.textContent = 'OVAL.92s (8 bytes)';
       const li = document.createElement('li');
-      li.append(a);
+      li.dataset.name = 'OVAL.92s';
+      const actions = document.createElement('div');
+      actions.className = 'track-actions';
+      li.append(actions);
       document.getElementById('tracks').append(li);
     });
     await ff.waitForSelector('#send-note', { timeout: WaitMs });
