@@ -20,7 +20,8 @@ constexpr int32_t CentrePointListSize = DisplayWidth * DisplayHeight;
 // give the same picture and list; StampRoad takes RowPathBuilt).
 void StampRoadUsing(RowPath path);
 
-// The list as the last StampRoad left it: the white pixels in row-major order.
+// The list of the white pixels the last StampRoad covered, in row-major
+// order (written when first asked for: the road itself needs no list).
 int32_t CentrePointCount();
 const CentrePoint* CentrePoints();
 

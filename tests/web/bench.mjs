@@ -1,8 +1,9 @@
 // The web page's figures for `make bench` (a benchmark, not a test): in
 // Debian's chromium, the time from the height answer's Enter to the first
 // frame of the display on the screen, the page's CPU use while the display
-// waits with nothing happening, the road stamping of the scribbled-full area
-// in wasm beside the native figure, and the size of the one-file page.
+// waits with nothing happening, the road and the encoding of the three
+// benchmark shapes in wasm (SIMD and scalar) beside the native figures, and
+// the size of the one-file page.
 //   node bench.mjs BUILD WEB_BUILD
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -63,23 +64,28 @@ try {
   console.log(`web: idle centre-line step: ${((after - before) / seconds * 100).toFixed(2)} % of one core ` +
     `(main thread task time over ${seconds} s)`);
 
-  // The road stamping in wasm.
+  // The road and the encoding in wasm, vector (SIMD) and scalar forms side
+  // by side, and natively in the same run.
   const bench = await browser.newPage();
   await bench.goto(url + 'index.html', { timeout: WaitMs });
   await bench.setContent('<!DOCTYPE html><title>stamp bench</title>');
   await bench.addScriptTag({ content: fs.readFileSync(path.join(webBuild, 'stamp-bench.js'), 'utf8') });
-  const wasmLine = await bench.evaluate(() => new Promise(resolve => {
-    createStampBench({ print: resolve, printErr: text => console.warn(text) });
+  const wasmLines = await bench.evaluate(() => new Promise(resolve => {
+    const lines = [];
+    createStampBench({
+      print: text => { lines.push(text); if (text.startsWith('wasm vector form built')) resolve(lines); },
+      printErr: text => console.warn(text),
+    });
   }));
-  console.log(`web: ${wasmLine}`);
+  for (const line of wasmLines) console.log(`web: ${line}`);
   const native = spawnSync(path.join(build, 'bench', 'velmora_bench'),
-    ['--benchmark_filter=^StampOnly/ZigZag$', '--benchmark_repetitions=9', '--benchmark_report_aggregates_only=true',
-     '--benchmark_format=json'], { encoding: 'utf8', timeout: 120000 });
+    ['--benchmark_filter=^RoadAndEncode/(ZigZag|RandomClicks|Oval)$', '--benchmark_repetitions=9',
+     '--benchmark_report_aggregates_only=true', '--benchmark_format=json'], { encoding: 'utf8', timeout: 120000 });
   try {
-    const result = JSON.parse(native.stdout).benchmarks.find(b => b.aggregate_name === 'median');
-    console.log(`native scan+stamp scribbled-full: ${result.real_time.toFixed(2)} ${result.time_unit} (median)`);
+    for (const b of JSON.parse(native.stdout).benchmarks.filter(b => b.aggregate_name === 'median'))
+      console.log(`native road+encoding ${b.run_name.split('/')[1]}: ${b.real_time.toFixed(1)} ${b.time_unit} (median)`);
   } catch {
-    console.log(`native scan+stamp scribbled-full: not measured (${native.status}: ${native.stderr})`);
+    console.log(`native road+encoding: not measured (${native.status}: ${native.stderr})`);
   }
 } finally {
   await browser.close();
@@ -91,4 +97,4 @@ try {
 const single = fs.readFileSync(path.join(webBuild, 'velmora-trackedit.html'));
 const gzipped = zlib.gzipSync(single, { level: 9 }).length;
 console.log(`web: one-file page ${(single.length / 1024).toFixed(1)} KB, ${(gzipped / 1024).toFixed(1)} KB gzipped ` +
-  `(aim: under 250 KB gzipped)`);
+  `(aim: at most 60 KB gzipped)`);
