@@ -64,7 +64,7 @@ addEventListener('keydown', e => {
     });
     return tab;
   };
-  const latency = { editorLoad: [], plainLoad: [], editorFrame: [], plainFrame: [] };
+  const latency = { editorLoad: [], oneFileLoad: [], plainLoad: [], editorFrame: [], plainFrame: [] };
   for (let run = 0; run < 7; ++run) {
     const tab = await openTab();
     await tab.goto(url, { timeout: WaitMs });
@@ -79,6 +79,12 @@ addEventListener('keydown', e => {
     latency.editorFrame.push(await tab.evaluate(() => window.velmoraPage.firstFrameAt - window.velmoraPage.answeredAt));
     await tab.close();
 
+    const oneFile = await openTab();
+    await oneFile.goto(url + 'velmora-trackedit.html', { timeout: WaitMs });
+    await oneFile.waitForFunction(() => window.questionAt > 0, { timeout: WaitMs });
+    latency.oneFileLoad.push(await oneFile.evaluate(() => window.questionAt));
+    await oneFile.close();
+
     const plain = await openTab();
     await plain.goto(plainUrl, { timeout: WaitMs });
     await plain.waitForFunction(() => window.questionAt > 0, { timeout: WaitMs });
@@ -91,7 +97,8 @@ addEventListener('keydown', e => {
   const show = (what, editor, plain) => console.log(`web: ${what}: ${median(editor).toFixed(1)} ms median, plain page ` +
     `${median(plain).toFixed(1)} ms (${(median(editor) / median(plain)).toFixed(2)}x; editor ` +
     `${editor.map(t => t.toFixed(1)).join(', ')})`);
-  show('load to the first question', latency.editorLoad, latency.plainLoad);
+  show('load to the first question (served page)', latency.editorLoad, latency.plainLoad);
+  show('load to the first question (one-file page)', latency.oneFileLoad, latency.plainLoad);
   show('height answer to first frame', latency.editorFrame, latency.plainFrame);
 
   const page = await browser.newPage();
