@@ -10,7 +10,7 @@ WERROR ?= ON
 BENCH_REPETITIONS ?= 9
 BENCH_CPU ?=
 
-.PHONY: run test deps build build-asan test-plain test-asan bench install clean web serve
+.PHONY: run test deps build build-asan test-plain test-asan bench install deb clean web serve
 
 deps:
 	@bash tools/install-deps.sh
@@ -68,6 +68,11 @@ serve: web
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
+
+# The Debian package of what `make install` installs, left in the build
+# folder ($(BUILD)/velmora-trackedit_VERSION_ARCH.deb).
+deb: build
+	bash packaging/deb/build-deb.sh $(BUILD) $(CURDIR) $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)

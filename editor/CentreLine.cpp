@@ -6,10 +6,9 @@
 #include "mouse/Mouse.h"
 
 void DrawCentreLine() {
-  // 21 pixels inside every edge: a disc of radius 20 around any point then
-  // leaves the area's one-pixel frame green.
   MouseReset();
-  MouseSetRange(21, 21, static_cast<int16_t>(WidthPixels() - 22), static_cast<int16_t>(TrackState.HeightPixels - 22));
+  MouseSetRange(CentreLineMargin, CentreLineMargin, static_cast<int16_t>(WidthPixels() - 1 - CentreLineMargin),
+                static_cast<int16_t>(TrackState.HeightPixels - 1 - CentreLineMargin));
   MouseShow(1);
   ShowStepTitle("click the centre line, any key ends it");
 

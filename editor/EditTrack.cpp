@@ -6,6 +6,7 @@
 #include "machine/Console.h"
 #include "machine/Display.h"
 #include "machine/Process.h"
+#include "system/ShownText.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Writer.h"
@@ -34,14 +35,16 @@ uint8_t WrittenArea[TrackCheckPixelsMax];
 void WarnAboutTrack() {
   uint32_t length = 0;
   const uint8_t* image = WrittenTrackFile(length);
-  const char* path = WrittenTrackFileName();
+  // The name is shown with its control characters escaped.
+  static char path[ShownTextCapacity(TrackNameMaxBytes + 8)];
+  ShownText(WrittenTrackFileName(), path, sizeof path);
   TrackFileFields fields;
   DecodeError error;
   if (!image || !ParseTrackFile(image, length, fields, WrittenArea, error)) {
     std::fprintf(stderr, "%s: could not be decoded to check the track\n", path);
     return;
   }
-  const int32_t width = 8 * fields.Info.WidthBytes;
+  const int32_t width = WidthPixelsFor(fields.Info.WidthBytes);
   TrackWarning warnings[TrackWarningsMax];
   const int count = CheckTrack(TrackArea{WrittenArea, width, fields.Info.HeightPixels, width}, fields.Info, warnings);
   for (int i = 0; i < count; ++i) {
@@ -77,7 +80,8 @@ void EditTrack() {
     WritePrompt("Name of track (8 char max) : ");
     ReadLine(line);
   } while (!AcceptTrackName(line.Text, line.Length, TrackState.TrackName));
-  TrackState.WidthBytes = 2 * AskInRange("Width in words (15-40) :", WidthWordsMin, WidthWordsMax);
+  WarnIfEarlierFileNotKept(TrackState.TrackName);
+  TrackState.WidthBytes = BytesPerWord * AskInRange("Width in words (15-40) :", WidthWordsMin, WidthWordsMax);
   TrackState.HeightPixels = AskInRange("heigth in pixels (118-480) :", HeightPixelsMin, HeightPixelsMax);
 
   char title[96];

@@ -23,7 +23,7 @@ struct TrackStateRecord {
 // The one state record of the run.
 extern TrackStateRecord TrackState;
 
-inline int32_t WidthPixels() { return 8 * TrackState.WidthBytes; }
+inline int32_t WidthPixels() { return WidthPixelsFor(TrackState.WidthBytes); }
 
 // The whole run, from the first question to exit status 0.
 [[noreturn]] void EditTrack();

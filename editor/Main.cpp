@@ -2,8 +2,12 @@
 // program is linked; it takes its own arguments first.
 #include "editor/Editor.h"
 #include "machine/Host.h"
+#include "system/StandardStreams.h"
 
 int main(int argc, char** argv) {
+  // Before any file is opened: a closed standard output must never make the
+  // track file (or a record) the place where the dialogue goes.
+  if (!OpenStandardStreams()) return 2;
   HostStart(argc, argv);
   EditTrack();
 }

@@ -25,7 +25,8 @@ void ClickPoint(int16_t& x, int16_t& y) {
 
 void CaptureMarkers() {
   // In force to the end of the run.
-  MouseSetRange(0, 0, static_cast<int16_t>(WidthPixels() - 8), static_cast<int16_t>(TrackState.HeightPixels - 8));
+  MouseSetRange(0, 0, static_cast<int16_t>(WidthPixels() - MarkerRangeMargin),
+                static_cast<int16_t>(TrackState.HeightPixels - MarkerRangeMargin));
   for (int k = 0; k < 4; ++k) {
     MarkerSegment& segment = TrackState.Markers[k];
     char step[40];

@@ -7,6 +7,12 @@
 #include "machine/Display.h"
 
 constexpr int RoadRadius = 20;
+// While the centre line is drawn the pointer stays this far inside every
+// edge of the area: a road disc around any point then leaves the area's
+// one-pixel frame green.
+constexpr int CentreLineMargin = RoadRadius + 1;
+// The markers' pointer range: 0 to the area's width and height less this.
+constexpr int MarkerRangeMargin = 8;
 
 struct CentrePoint {
   int16_t x = 0, y = 0;  // a white pixel of the centre line

@@ -26,9 +26,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "machine/InputWatch.h"
 #include "machine/MouseDriver.h"
+#include "machine/Process.h"
+#include "system/File.h"
+#include "system/ShownText.h"
 
 namespace {
 
@@ -42,11 +46,16 @@ struct Lines {
 
 bool Active = false;
 bool Failed = false;
-int EventsFile = -1;
-int AnswersFile = -1;
+// Each record file is a new file (system/File.h): unseen while the run goes,
+// put in place when it ends, so that a record never writes through a link
+// and never empties a file before the run is over.
+NewFile EventsFile;
+NewFile AnswersFile;
+uint32_t EventsAt = 0;   // bytes written so far
+uint32_t AnswersAt = 0;
 const char* Program = "velmora-trackedit";
-char EventsPath[4096];
-char AnswersPath[4096];
+char EventsPath[NewFilePathMax];
+char AnswersPath[NewFilePathMax];
 
 bool PositionKnown = false;
 int16_t LastX = 0, LastY = 0;
@@ -57,33 +66,39 @@ Lines Keys;      // this request's keys
 char Out[LinesMax * 3 * LineBytes];
 int OutLength = 0;
 
-void Fail(const char* path, int error) {
+// Dropped at a signal's end: nothing of the record is left.
+void DiscardRecord() {
+  NewFileDiscard(EventsFile);
+  NewFileDiscard(AnswersFile);
+}
+
+void FailWith(const char* path, const char* reason) {
   if (Failed) return;
   Failed = true;
-  std::fprintf(stderr, "%s: cannot record to %s: %s; the run goes on without a record\n", Program, path,
-               std::strerror(error));
+  SetSignalCleanup(nullptr);
+  DiscardRecord();
+  static char shown[ShownTextCapacity(sizeof EventsPath)];
+  std::fprintf(stderr, "%s: cannot record to %s: %s; the run goes on without a record\n", Program,
+               ShownText(path, shown, sizeof shown), reason);
   std::fflush(stderr);
 }
 
-bool WriteAll(int file, const char* path, const char* bytes, int length) {
-  if (Failed || file < 0) return false;
-  while (length > 0) {
-    const ssize_t n = write(file, bytes, static_cast<size_t>(length));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Fail(path, n < 0 ? errno : ENOSPC);
-      return false;
-    }
-    bytes += n;
-    length -= static_cast<int>(n);
+void Fail(const char* path, int error) { FailWith(path, std::strerror(error)); }
+
+bool WriteAll(NewFile& file, uint32_t& at, const char* path, const char* bytes, int length) {
+  if (Failed || file.Fd < 0) return false;
+  if (!NewFileWrite(file, at, reinterpret_cast<const uint8_t*>(bytes), static_cast<size_t>(length))) {
+    Fail(path, errno);
+    return false;
   }
+  at += static_cast<uint32_t>(length);
   return true;
 }
 
 void Emit(const char* line) {
   const int length = static_cast<int>(std::strlen(line));
   if (OutLength + length + 1 > static_cast<int>(sizeof Out)) {
-    WriteAll(EventsFile, EventsPath, Out, OutLength);
+    WriteAll(EventsFile, EventsAt, EventsPath, Out, OutLength);
     OutLength = 0;
   }
   std::memcpy(Out + OutLength, line, static_cast<size_t>(length));
@@ -109,43 +124,46 @@ void MoveTo(Lines& into, const Lines& from) {
 }
 
 void WriteOut() {
-  if (OutLength > 0) WriteAll(EventsFile, EventsPath, Out, OutLength);
+  if (OutLength > 0) WriteAll(EventsFile, EventsAt, EventsPath, Out, OutLength);
   OutLength = 0;
 }
 
-// Only a regular file is written: the open does not wait for a FIFO's
-// reader, and a device or a FIFO is refused, so the record never holds up
-// the run.
-int OpenRecordFile(const char* path) {
-  const int file = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-  if (file < 0) {
-    Fail(path, errno);
-    return -1;
-  }
-  struct stat status = {};
-  const bool known = fstat(file, &status) == 0;
-  const int error = known ? 0 : errno;
-  if (known && S_ISREG(status.st_mode) && ftruncate(file, 0) == 0) return file;
-  const int truncateError = errno;
-  close(file);
-  if (!known) {
-    Fail(path, error);
-  } else if (!S_ISREG(status.st_mode)) {
-    Failed = true;
-    std::fprintf(stderr, "%s: cannot record to %s: not a regular file; the run goes on without a record\n",
-                 Program, path);
-    std::fflush(stderr);
-  } else {
-    Fail(path, truncateError);
-  }
-  return -1;
+// What is at a record's place: nothing or a file (or a link, replaced
+// itself) may be replaced; a folder, a FIFO or a device is left alone and
+// the run goes on without a record.  Never opens `path`, so a FIFO there
+// never holds up the run.
+enum class RecordPlace : uint8_t { Free, Earlier, Refused };
+
+RecordPlace LookAt(const char* path, struct stat& found) {
+  if (lstat(path, &found) != 0) return RecordPlace::Free;
+  if (S_ISREG(found.st_mode) || S_ISLNK(found.st_mode)) return RecordPlace::Earlier;
+  FailWith(path, S_ISDIR(found.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+  return RecordPlace::Refused;
+}
+
+// True when the entry `found` at a record's place is the file `other` names
+// (or, `other` null, standard input): replacing it would take away what the
+// run replays.
+bool IsReplayed(const struct stat& found, const char* other) {
+  struct stat replayed;
+  const bool known = other ? stat(other, &replayed) == 0 : fstat(STDIN_FILENO, &replayed) == 0;
+  return known && replayed.st_dev == found.st_dev && replayed.st_ino == found.st_ino;
+}
+
+bool PlaceRecordFile(NewFile& file, const char* path) {
+  struct stat found;
+  if (LookAt(path, found) == RecordPlace::Refused) return false;
+  bool replaced = false;
+  if (NewFileSync(file) && NewFilePlace(file, path, nullptr, replaced)) return true;
+  Fail(path, errno);
+  return false;
 }
 
 constexpr InputWatcher Recorder = {RecordButtons, RecordRequestEnd, RecordKey, RecordAnswerBytes, RecordFlush};
 
 }  // namespace
 
-void RecordStart(const char* program, const char* base) {
+bool RecordStart(const char* program, const char* base, const char* replayed) {
   SetInputWatcher(&Recorder);
   Program = program;
   Active = true;
@@ -154,14 +172,54 @@ void RecordStart(const char* program, const char* base) {
   LastButtons = 0;
   Held.Count = Buttons.Count = Keys.Count = 0;
   OutLength = 0;
+  EventsAt = AnswersAt = 0;
   const int n1 = std::snprintf(EventsPath, sizeof EventsPath, "%s.events", base);
   const int n2 = std::snprintf(AnswersPath, sizeof AnswersPath, "%s.answers", base);
   if (n1 < 0 || n2 < 0 || n1 >= static_cast<int>(sizeof EventsPath) || n2 >= static_cast<int>(sizeof AnswersPath)) {
     Fail(base, ENAMETOOLONG);
-    return;
+    return true;
   }
-  EventsFile = OpenRecordFile(EventsPath);
-  if (!Failed) AnswersFile = OpenRecordFile(AnswersPath);
+  // Before the run: a record must not replace the events file or the
+  // answers being replayed (standard input), and says so when it replaces
+  // an earlier record.
+  const char* earlier[2] = {};
+  int earlierCount = 0;
+  for (const char* path : {EventsPath, AnswersPath}) {
+    struct stat found;
+    const RecordPlace place = LookAt(path, found);
+    if (place == RecordPlace::Refused) return true;
+    if (place != RecordPlace::Earlier) continue;
+    if (IsReplayed(found, replayed) || IsReplayed(found, nullptr)) {
+      static char shownBase[ShownTextCapacity(sizeof EventsPath)];
+      static char shownPath[ShownTextCapacity(sizeof EventsPath)];
+      std::fprintf(stderr, "%s: --record %s: %s is %s being replayed; nothing was run\n", Program,
+                   ShownText(base, shownBase, sizeof shownBase), ShownText(path, shownPath, sizeof shownPath),
+                   IsReplayed(found, nullptr) ? "the answers (standard input)" : "the events file");
+      std::fflush(stderr);
+      Active = false;
+      SetInputWatcher(nullptr);
+      return false;
+    }
+    earlier[earlierCount++] = path;
+  }
+  SetSignalCleanup(DiscardRecord);
+  if (!NewFileCreate(EventsFile, EventsPath)) {
+    Fail(EventsPath, errno);
+    return true;
+  }
+  if (!NewFileCreate(AnswersFile, AnswersPath)) {
+    Fail(AnswersPath, errno);
+    return true;
+  }
+  if (earlierCount > 0) {
+    static char shownFirst[ShownTextCapacity(sizeof EventsPath)];
+    static char shownSecond[ShownTextCapacity(sizeof AnswersPath)];
+    std::fprintf(stderr, "%s: the record replaces the earlier %s%s%s when the run ends\n", Program,
+                 ShownText(earlier[0], shownFirst, sizeof shownFirst), earlierCount > 1 ? " and " : "",
+                 earlierCount > 1 ? ShownText(earlier[1], shownSecond, sizeof shownSecond) : "");
+    std::fflush(stderr);
+  }
+  return true;
 }
 
 bool Recording() { return Active && !Failed; }
@@ -220,7 +278,7 @@ void RecordRequestEnd(InputRead kind, int16_t x, int16_t y) {
 
 void RecordAnswerBytes(const char* text, int length) {
   if (!Recording()) return;
-  WriteAll(AnswersFile, AnswersPath, text, length);
+  WriteAll(AnswersFile, AnswersAt, AnswersPath, text, length);
 }
 
 void RecordFlush() {
@@ -231,11 +289,20 @@ void RecordFlush() {
   WriteOut();
 }
 
+void RecordFinish() {
+  if (!Recording()) return;
+  RecordFlush();
+  if (Recording() && PlaceRecordFile(EventsFile, EventsPath)) PlaceRecordFile(AnswersFile, AnswersPath);
+  SetSignalCleanup(nullptr);
+  DiscardRecord();
+  Active = false;
+}
+
 void RecordStopForTests() {
+  RecordFinish();
   SetInputWatcher(nullptr);
-  if (EventsFile >= 0) close(EventsFile);
-  if (AnswersFile >= 0) close(AnswersFile);
-  EventsFile = AnswersFile = -1;
+  SetSignalCleanup(nullptr);
+  DiscardRecord();
   Active = false;
   Failed = false;
 }

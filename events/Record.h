@@ -16,9 +16,18 @@
 
 // Starts recording into `base` + ".events" and `base` + ".answers", with
 // the recorder as the machine's input watcher.  `program` names the
-// reporter of a failure.
-void RecordStart(const char* program, const char* base);
+// reporter of a failure.  The files are written unseen as the run goes and
+// put in place by RecordFinish, each replacing what is there (a link is
+// replaced itself, never written through); a signal that ends the run drops
+// them.  An earlier record is named on standard error, once, at the start.
+// False, with a message and nothing started, when a record file would
+// replace what the run replays: the events file `replayed` (null: none) or
+// standard input; the caller then ends before the run.
+bool RecordStart(const char* program, const char* base, const char* replayed = nullptr);
 bool Recording();
+// The end of the run (the host's HostEnd, at every end through EndProcess):
+// what is held back is written and both files are put in place.
+void RecordFinish();
 
 // What the watcher is told.
 // The mouse driver: a button state folded in, and the end of a reading

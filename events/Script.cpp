@@ -1,5 +1,6 @@
 #include "events/Script.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "machine/MouseDriver.h"
@@ -47,10 +48,10 @@ bool ParseCoordinate(const char* word, int16_t& value) {
   for (; word[at]; ++at) {
     if (word[at] < '0' || word[at] > '9') return false;
     magnitude = magnitude * 10 + (word[at] - '0');
-    if (magnitude > 32768) return false;
+    if (magnitude > INT16_MAX + 1L) return false;  // -32768 is the one beyond INT16_MAX
   }
   const long v = negative ? -magnitude : magnitude;
-  if (v > 32767) return false;
+  if (v > INT16_MAX) return false;
   value = static_cast<int16_t>(v);
   return true;
 }

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   if (size >= 2) {
-    const int32_t width = 8 * (1 + data[0] % (DisplayWidth / 8));
+    const int32_t width = WidthPixelsFor(1 + data[0] % (DisplayWidth / PixelsPerWidthByte));
     const int32_t height = 1 + data[1] % DisplayHeight;
     uint32_t runs = 0;
     const uint32_t used = DecodeArea(data + 2, length - 2, width, height, Colours, error, &runs);

@@ -35,6 +35,7 @@
 #include "machine/Process.h"
 #include "system/File.h"
 #include "system/Png.h"
+#include "system/ShownText.h"
 
 namespace {
 
@@ -63,6 +64,14 @@ bool LogTitles = false;
 
 constexpr char UsageLine[] =
     "usage: velmora-trackedit-scripted EVENTS [--screenshot FILE.png [--overlay]] [--log-titles] [--record BASE]\n";
+
+// A path or a name from outside for a message: control characters escaped.
+std::string Shown(const char* text) {
+  std::string out(ShownTextCapacity(std::strlen(text)), '\0');
+  ShownText(text, &out[0], out.size());
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
 
 [[noreturn]] void Usage(const char* problem) {
   std::fprintf(stderr, "velmora-trackedit-scripted: %s\n", problem);
@@ -120,7 +129,7 @@ bool ParseScript(const std::string& text, int& badLine) {
 // limit should the file grow meanwhile.
 void LoadScript(const char* path) {
   const auto refuse = [path](const char* why) {
-    std::fprintf(stderr, "velmora-trackedit-scripted: cannot read %s: %s\n", path, why);
+    std::fprintf(stderr, "velmora-trackedit-scripted: cannot read %s: %s\n", Shown(path).c_str(), why);
     _Exit(2);
   };
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -144,7 +153,7 @@ void LoadScript(const char* path) {
   text.resize(got);
   int badLine = 0;
   if (!ParseScript(text, badLine)) {
-    std::fprintf(stderr, "velmora-trackedit-scripted: %s:%d: malformed event\n", path, badLine);
+    std::fprintf(stderr, "velmora-trackedit-scripted: %s:%d: malformed event\n", Shown(path).c_str(), badLine);
     _Exit(2);
   }
 }
@@ -225,14 +234,15 @@ void HostStart(int argc, char** argv) {
   // folder or the events file itself there is refused, not replaced.
   if (!ScreenshotPath.empty()) {
     if (const char* problem = OutputPathProblem(ScreenshotPath.c_str(), script)) {
-      std::fprintf(stderr, "velmora-trackedit-scripted: --screenshot %s: %s\n", ScreenshotPath.c_str(), problem);
+      std::fprintf(stderr, "velmora-trackedit-scripted: --screenshot %s: %s\n", Shown(ScreenshotPath.c_str()).c_str(),
+                   problem);
       _Exit(2);
     }
   }
   if (!script) Usage("no events file");
   if (ShotOverlay && ScreenshotPath.empty()) Usage("--overlay needs --screenshot");
   LoadScript(script);
-  if (record) RecordStart("velmora-trackedit-scripted", record);
+  if (record && !RecordStart("velmora-trackedit-scripted", record, script)) _Exit(2);
 }
 
 bool ScriptHostLoad(const char* text) {
@@ -253,16 +263,20 @@ bool HostOpenDisplay() { return true; }
 void HostCloseDisplay() {
   TakeScreenshot();
   // Keys next in the script are typed before the window closes, as a window
-  // keeps the keys typed up to its close: they begin the next answer.
+  // keeps the keys typed up to its close: they begin the next answer.  A
+  // Ctrl+Break among them ends the run there, as the window's does.
+  const auto typed = [](const ScriptEvent& event) {
+    return event.Kind == ScriptEventKind::Press || event.Kind == ScriptEventKind::Break;
+  };
   if (Applied && Next < Events.size() && Events[Next].Kind == ScriptEventKind::Press) {
     Applied = false;
     ++Next;
   }
-  while (!Applied && Next < Events.size() && Events[Next].Kind == ScriptEventKind::Press) Apply(Events[Next++]);
+  while (!Applied && Next < Events.size() && typed(Events[Next])) Apply(Events[Next++]);
 }
 
 void HostTitle(const char* text) {
-  if (LogTitles) std::fprintf(stderr, "title: %s\n", text);
+  if (LogTitles) std::fprintf(stderr, "title: %s\n", Shown(text).c_str());
 }
 
 void HostPump(InputRead kind) {
@@ -292,4 +306,5 @@ void HostPump(InputRead kind) {
 
 void HostEnd(int) {
   if (DisplayIsOpen()) TakeScreenshot();
+  RecordFinish();
 }

@@ -12,7 +12,20 @@
 // settings come back at every end of the process and for the time of a stop
 // (see SetTerminalHook).  Standard input that is no terminal is never
 // touched.
+//
+// The settings belong to the process group in the foreground: a job in the
+// background that changed them would stop (SIGTTOU), and would take them
+// from under the shell.  So at an end, a stop or a resume the settings are
+// changed only while this process is in the foreground, with SIGTTOU
+// ignored for that one call, so that the terminal passing to the shell in
+// between cannot stop the process inside a signal handler.  A job resumed in
+// the background gets its mode when it is brought to the foreground (the
+// shell's SIGCONT then).  A resume in the foreground while a line is read
+// wakes the read, so that the console draws the question again.
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,6 +49,11 @@ bool Taken = false;  // Found holds them
 bool Refused = false;  // they could not be taken: the terminal is left alone
 std::atomic<int> Wanted{OwnSettings};
 static_assert(std::atomic<int>::is_always_lock_free, "the mode is read in a signal handler");
+// A byte here wakes a line read after a resume; both ends non-blocking.
+int Wake[2] = {-1, -1};
+// The screen's width in columns, read again after the terminal's size changed.
+std::atomic<bool> SizeChanged{true};
+int Columns = 0;
 
 // Async-signal-safe: tcsetattr only.
 void Apply(int mode) {
@@ -50,21 +68,50 @@ void Apply(int mode) {
   }
 }
 
+bool InForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+// Async-signal-safe: the settings of `mode` when the process is in the
+// foreground (see above); false when it is not.
+bool ApplyInForeground(int mode) {
+  if (!InForeground()) return false;
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before;
+  sigaction(SIGTTOU, &ignore, &before);
+  Apply(mode);
+  sigaction(SIGTTOU, &before, nullptr);
+  return true;
+}
+
 void OnTerminalEvent(TerminalEvent event) {
   const int saved = errno;  // a signal handler must leave errno as it found it
   switch (event) {
     case TerminalEvent::End:
       Wanted.store(OwnSettings);
-      Apply(OwnSettings);
+      ApplyInForeground(OwnSettings);
       break;
     case TerminalEvent::Stop:
-      Apply(OwnSettings);
+      ApplyInForeground(OwnSettings);
       break;
-    case TerminalEvent::Continue:
-      Apply(Wanted.load());
+    case TerminalEvent::Continue: {
+      const int mode = Wanted.load();
+      if (ApplyInForeground(mode) && mode == Reading) {
+        const char byte = 1;
+        ssize_t ignored = write(Wake[1], &byte, 1);
+        (void)ignored;
+      }
       break;
+    }
   }
   errno = saved;
+}
+
+void OnSizeChange(int) { SizeChanged.store(true); }
+
+void DrainWake() {
+  char bytes[64];
+  while (read(Wake[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 }  // namespace
@@ -77,13 +124,17 @@ ConsoleKind HostConsoleKind() {
 int HostConsoleRead(uint8_t* bytes, int capacity, int waitMs) {
   // What was written is on the screen before the program waits for a reply.
   std::fflush(stdout);
-  if (waitMs >= 0) {
-    pollfd input = {STDIN_FILENO, POLLIN, 0};
+  if (waitMs >= 0 || Wake[0] >= 0) {
+    pollfd input[2] = {{STDIN_FILENO, POLLIN, 0}, {Wake[0], POLLIN, 0}};
     int ready;
     do {
-      ready = poll(&input, 1, waitMs);
+      ready = poll(input, Wake[0] >= 0 ? 2 : 1, waitMs);
     } while (ready < 0 && errno == EINTR);
     if (ready == 0) return 0;
+    if (Wake[0] >= 0 && (input[1].revents & POLLIN)) {
+      DrainWake();
+      return ConsoleResumed;
+    }
   }
   ssize_t got;
   do {
@@ -105,8 +156,29 @@ void HostConsoleReading(bool reading) {
       return;
     }
     Taken = true;
+    if (pipe2(Wake, O_NONBLOCK | O_CLOEXEC) != 0) Wake[0] = Wake[1] = -1;
     SetTerminalHook(OnTerminalEvent);  // Found is complete before any handler can use it
   }
+  if (Wake[0] >= 0) DrainWake();  // a resume before this read has nothing to draw again
   Wanted.store(reading ? Reading : Quiet);
+  // In the main flow a job in the background stops here until it is brought
+  // to the foreground, as any program that needs the terminal does.
   Apply(Wanted.load());
+}
+
+int HostConsoleColumns() {
+  static bool watching = false;
+  if (!watching) {
+    watching = true;
+    struct sigaction action = {};
+    action.sa_handler = OnSizeChange;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGWINCH, &action, nullptr);
+  }
+  if (SizeChanged.exchange(false)) {
+    winsize size = {};
+    Columns = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+  }
+  return Columns;
 }

@@ -219,3 +219,7 @@ void HostConsoleWrite(const char* text, int length) {
 }
 
 void HostConsoleReading(bool reading) { PageReading(reading ? 1 : 0); }
+
+// The pane keeps each line whole and wraps it for the eye only: a rub-out
+// never has to cross a row.
+int HostConsoleColumns() { return 0; }

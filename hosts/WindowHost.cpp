@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "events/Record.h"
 #include "hosts/Frame.h"
@@ -17,6 +18,7 @@
 #include "machine/MouseDriver.h"
 #include "machine/Palette.h"
 #include "machine/Process.h"
+#include "system/ShownText.h"
 
 // Xlib's handler for a lost connection to the X server, declared here by
 // hand: Xlib's own header defines names (Window, DisplayWidth) that clash
@@ -340,6 +342,15 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
     const char* started = SDL_GetCurrentVideoDriver();
+    // SDL_VIDEODRIVER in the environment overrides the hint: a driver that
+    // shows nobody anything (offscreen, dummy, or any SDL picks for an empty
+    // value) is no display, as none at all is.
+    bool visible = false;
+    for (const char* shown : VisibleDrivers) visible = visible || (started && std::strcmp(started, shown) == 0);
+    if (!visible) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
     // X11 and Windows show the window surface's pixels from the process's
     // memory: no texture on a renderer for them (see Present).  The other
     // drivers have no surface of their own, so SDL keeps its texture there.
@@ -357,15 +368,19 @@ void HostStart(int argc, char** argv) {
   // One option: --record BASE writes the run's input to BASE.events and
   // BASE.answers for the scripted editor to replay.
   if (argc == 3 && std::strcmp(argv[1], "--record") == 0 && argv[2][0] != '\0') {
-    RecordStart("velmora-trackedit", argv[2]);
+    if (!RecordStart("velmora-trackedit", argv[2])) std::exit(2);
     return;
   }
   if (argc > 1) {
-    std::fprintf(stderr,
+    // --help asks for the usage: on standard output, status 0; anything else
+    // is a usage error.
+    const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
+    std::vector<char> program(ShownTextCapacity(std::strlen(argv[0])));  // the path, control characters escaped
+    std::fprintf(help ? stdout : stderr,
                  "usage: %s [--record BASE]\n(the editor asks for what it needs; --record BASE writes the run's\n"
                  "input to BASE.events and BASE.answers for velmora-trackedit-scripted to replay)\n",
-                 argv[0]);
-    std::exit(2);
+                 ShownText(argv[0], program.data(), program.size()));
+    std::exit(help ? 0 : 2);
   }
 }
 
@@ -424,6 +439,7 @@ void HostPump(InputRead kind) {
 }
 
 void HostEnd(int) {
+  RecordFinish();
   // After a lost connection SDL and Xlib would only meet it again.
   if (!DisplayLost) {
     DestroyWindow();

@@ -11,6 +11,15 @@
 // else; cursor and function keys arrive there as escape sequences, read whole
 // and dropped, and a lone Esc is told from the start of a sequence by a short
 // wait for the rest.  A page echoes like a terminal and sends no sequences.
+//
+// The echo shows what the line stores as the calculator will hold it: a
+// character outside its character set shows as the "?" it becomes.  So every
+// character echoed takes a known number of columns, and a rub-out knows where
+// the answer ends on the screen: within one row it is "\b \b" for each
+// column, and when the answer has wrapped onto more rows than it keeps (the
+// console's width from HostConsoleColumns), the question's line is drawn
+// again from its first row.  The console takes its lines to begin at the
+// first column, as they do after each line break it writes.
 #include "machine/Console.h"
 
 #include <cstdio>
@@ -20,8 +29,15 @@
 #include "machine/InputWatch.h"
 #include "machine/Keyboard.h"
 #include "machine/Process.h"
+#include "system/Charset.h"
 
 namespace {
+
+// Call sites named in the run-time error report.
+enum : uint16_t {
+  SiteReadLine = 0x0100,
+  SiteReadNumber = 0x0106,
+};
 
 constexpr int NumberTokenMax = 32;
 // How long a terminal gets to send the rest of a key's escape sequence, or of
@@ -41,12 +57,42 @@ bool InputEnded = false;
 // The last line ended with '\r': a '\n' right after it belongs to that Enter.
 bool AfterReturn = false;
 
+// What the console has written on the screen's current row since its last
+// line break, before the answer: the question, drawn again with the answer.
+char PromptShown[256];
+int PromptLength = 0;
+// The line being read, for drawing it again after a stop.
+const Line* Editing = nullptr;
+
+// Text on its way to the console, written in pieces of a fixed size.
+struct ConsoleOut {
+  char Bytes[512];
+  int Length = 0;
+  void Add(const char* text, int length) {
+    for (int i = 0; i < length; ++i) {
+      if (Length == static_cast<int>(sizeof Bytes)) Flush();
+      Bytes[Length++] = text[i];
+    }
+  }
+  void Add(const char* text) { Add(text, static_cast<int>(std::strlen(text))); }
+  void Flush() {
+    if (Length > 0) HostConsoleWrite(Bytes, Length);
+    Length = 0;
+  }
+};
+
+void DrawAgain();
+
 // The next byte of input, waiting at most `waitMs` (-1: as long as it
 // takes) for it: 1 with a byte, 0 when the wait ran out, -1 at end of input.
 int NextInputByte(uint8_t& byte, int waitMs) {
   while (InputStart == InputEnd) {
     if (InputEnded) return -1;
     const int got = HostConsoleRead(InputBuffer, static_cast<int>(sizeof InputBuffer), waitMs);
+    if (got == ConsoleResumed) {
+      DrawAgain();
+      continue;
+    }
     if (got < 0) {
       InputEnded = true;
       return -1;
@@ -64,7 +110,13 @@ void GiveBack() { --InputStart; }
 
 bool IsBlank(char c) { return c == ' '; }
 
-void ConsoleText(const char* text) { HostConsoleWrite(text, static_cast<int>(std::strlen(text))); }
+void NoteShown(const char* text, int length);
+
+void ConsoleText(const char* text) {
+  const int length = static_cast<int>(std::strlen(text));
+  HostConsoleWrite(text, length);
+  NoteShown(text, length);
+}
 
 // Where the line's last character begins: back over its continuation bytes.
 // The line holds whole UTF-8 characters only (see LineEdit).
@@ -74,23 +126,121 @@ int LastCharacterStart(const Line& line) {
   return at;
 }
 
+// Console text outside an answer, noted for drawing the question again.
+void NoteShown(const char* text, int length) {
+  for (int i = 0; i < length; ++i) {
+    if (text[i] == '\n') PromptLength = 0;
+    else if (PromptLength < static_cast<int>(sizeof PromptShown)) PromptShown[PromptLength++] = text[i];
+  }
+}
+
+// Where the cursor stands after the question and the first `chars`
+// characters of `line` on a screen `width` columns wide: the row counted from
+// the question's first, and the column, which is `width` when the last
+// character filled the row and the wrap is still to come.  A character that
+// does not fit in what is left of a row begins the next one, as a terminal
+// puts a double-width character.
+struct ScreenSpot {
+  int Row = 0;
+  int Column = 0;
+};
+
+ScreenSpot SpotAfter(int width, const Line& line, int chars) {
+  ScreenSpot spot;
+  const auto put = [&](int columns) {
+    if (spot.Column + columns > width) {
+      ++spot.Row;
+      spot.Column = 0;
+    }
+    spot.Column += columns;
+  };
+  for (int at = 0; at < PromptLength; at += Utf8Length(static_cast<uint8_t>(PromptShown[at]))) put(1);
+  for (int at = 0, n = 0; n < chars && at < line.Length; ++n) {
+    const int length = Utf8Length(static_cast<uint8_t>(line.Text[at]));
+    int columns;
+    EchoOf(line.Text + at, length, columns);
+    put(columns);
+    at += length;
+  }
+  return spot;
+}
+
+// The question and the first `chars` characters of `line` as echoed.
+void AddShown(ConsoleOut& out, const Line& line, int chars) {
+  out.Add(PromptShown, PromptLength);
+  for (int at = 0, n = 0; n < chars && at < line.Length; ++n) {
+    const int length = Utf8Length(static_cast<uint8_t>(line.Text[at]));
+    int columns;
+    const int shown = EchoOf(line.Text + at, length, columns);
+    out.Add(shown == length ? line.Text + at : "?", shown);
+    at += length;
+  }
+}
+
+// The screen after the line `was` lost all but its first `keep` characters.
+void RubOut(const Line& was, int keep) {
+  ConsoleOut out;
+  const int width = HostConsoleColumns();
+  if (width >= 2) {
+    const ScreenSpot from = SpotAfter(width, was, was.Chars);
+    const ScreenSpot to = SpotAfter(width, was, keep);
+    if (from.Row != to.Row || from.Column == width) {
+      // Backspace stops at the first column and misplaces itself at the
+      // last one: back to the question's first row, everything from there
+      // cleared, and the question and what the line keeps drawn again.
+      out.Add("\r");
+      if (from.Row > 0) {
+        char up[16];
+        out.Add(up, std::snprintf(up, sizeof up, "\x1b[%dA", from.Row));
+      }
+      out.Add("\x1b[J");
+      AddShown(out, was, keep);
+      out.Flush();
+      return;
+    }
+  }
+  // All on the cursor's row: each character rubbed out, the last first.
+  int end = was.Length;
+  for (int n = was.Chars; n > keep; --n) {
+    int start = end - 1;
+    while (start > 0 && (static_cast<uint8_t>(was.Text[start]) & 0xC0) == 0x80) --start;
+    int columns;
+    EchoOf(was.Text + start, end - start, columns);
+    for (int i = 0; i < columns; ++i) out.Add("\b");
+    for (int i = 0; i < columns; ++i) out.Add(" ");
+    for (int i = 0; i < columns; ++i) out.Add("\b");
+    end = start;
+  }
+  out.Flush();
+}
+
 // LineEdit, and with `echo` the same change on the screen: the character
-// as stored, or one rub-out for every character removed.
+// as the calculator stores it, or the characters removed rubbed out.
 void EditAndEcho(Line& line, const char* text, int length, bool echo) {
-  const int before = line.Chars;
+  if (!echo) {
+    LineEdit(line, text, length);
+    return;
+  }
+  const Line before = line;
   LineEdit(line, text, length);
-  if (!echo) return;
-  if (line.Chars > before) {
+  if (line.Chars > before.Chars) {
     const int start = LastCharacterStart(line);
-    HostConsoleWrite(line.Text + start, line.Length - start);
+    int columns;
+    const int shown = EchoOf(line.Text + start, line.Length - start, columns);
+    HostConsoleWrite(shown == line.Length - start ? line.Text + start : "?", shown);
+  } else if (line.Chars < before.Chars) {
+    RubOut(before, line.Chars);
   }
-  char rubOut[LineMaxChars * 3];
-  int used = 0;
-  for (int gone = before - line.Chars; gone > 0; --gone) {
-    std::memcpy(rubOut + used, "\b \b", 3);
-    used += 3;
-  }
-  if (used > 0) HostConsoleWrite(rubOut, used);
+}
+
+// After a stop: the question and the answer so far again, on the row the
+// cursor is on (the shell has moved it to a fresh one).
+void DrawAgain() {
+  if (!Editing || HostConsoleKind() == ConsoleKind::Stream) return;
+  ConsoleOut out;
+  out.Add("\r");
+  AddShown(out, *Editing, Editing->Chars);
+  out.Flush();
 }
 
 // After an ESC from a terminal: reads the rest of a cursor or function key's
@@ -158,6 +308,25 @@ void LineEdit(Line& line, const char* text, int length) {
 
 void WritePrompt(const char* text) { ConsoleText(text); }
 
+int EchoOf(const char* text, int length, int& columns) {
+  columns = 1;
+  if (Ti92Character(text, length) == '?' && !(length == 1 && text[0] == '?')) return 1;
+  columns = CharacterColumns(Utf8Decode(reinterpret_cast<const uint8_t*>(text), length));
+  return length;
+}
+
+int CharacterColumns(int32_t point) {
+  // The East Asian wide and full-width blocks, as terminals draw them.
+  static constexpr int32_t Wide[][2] = {
+      {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
+      {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F}, {0xFF00, 0xFF60},
+      {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+  };
+  for (const auto& range : Wide)
+    if (point >= range[0] && point <= range[1]) return 2;
+  return 1;
+}
+
 int TerminalKeyLength(const uint8_t* bytes, int available) {
   if (available < 1 || bytes[0] != KeyEscape) return -1;
   if (available == 1) return 0;
@@ -202,12 +371,13 @@ void ReadLine(Line& line) {
   // anywhere, so there the rest of a character is waited for.
   const int restWaitMs = terminal ? KeyRestWaitMs : -1;
   bool any = queued;
+  Editing = &line;
   HostConsoleReading(true);
   for (;;) {
     uint8_t byte;
     if (NextInputByte(byte, -1) < 0) {
       if (any) break;  // a last line without its line break still counts
-      RunError(ErrorReadFailed, 0x0100);
+      RunError(ErrorReadFailed, SiteReadLine);
     }
     const bool afterReturn = AfterReturn;
     AfterReturn = false;
@@ -223,7 +393,7 @@ void ReadLine(Line& line) {
       // Ctrl-D at a terminal or a page: end of input on an empty line, and
       // nothing elsewhere.
       if (line.Length > 0) continue;
-      RunError(ErrorReadFailed, 0x0100);
+      RunError(ErrorReadFailed, SiteReadLine);
     }
     if (byte == KeyEscape && terminal && SkipTerminalKey()) continue;
     char text[4] = {static_cast<char>(byte)};
@@ -240,9 +410,14 @@ void ReadLine(Line& line) {
       }
       text[have++] = static_cast<char>(next);
     }
-    WatchAnswerBytes(text, have);
+    // The record holds what the line takes: bytes that are no character as
+    // the "?" they become, so that a replay, which waits for the rest of a
+    // character as long as it takes, reads the same.
+    if (Utf8Decode(reinterpret_cast<const uint8_t*>(text), have) < 0) WatchAnswerBytes("?", 1);
+    else WatchAnswerBytes(text, have);
     EditAndEcho(line, text, have, echo);
   }
+  Editing = nullptr;
   HostConsoleReading(false);
 }
 
@@ -314,7 +489,7 @@ bool TryReadNumber(int32_t& value) {
 
 int32_t ReadNumber() {
   int32_t value = 0;
-  if (!TryReadNumber(value)) RunError(ErrorInvalidNumber, 0x0106);
+  if (!TryReadNumber(value)) RunError(ErrorInvalidNumber, SiteReadNumber);
   return value;
 }
 

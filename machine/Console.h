@@ -21,7 +21,7 @@ void WritePrompt(const char* text);
 // Reads one line: first from keys queued while the display was open, then
 // from the host's console.  Enter is '\n' or '\r' ("\r\n" is one Enter).
 // A console that is not a stream (a terminal, a page) is echoed here, as
-// stored; at a terminal, cursor and function keys are read whole and dropped,
+// the calculator stores it (see EchoOf); at a terminal, cursor and function keys are read whole and dropped,
 // and Ctrl-D on an empty line is end of input.  End of input before any
 // character ends the process with run-time error 100.
 void ReadLine(Line& line);
@@ -41,6 +41,15 @@ bool TakeQueuedLine(Line& line);
 // Bytes that are not one well-formed character (see Utf8Decode) are stored as
 // "?".
 void LineEdit(Line& line, const char* text, int length);
+// How the console echoes the stored character of `length` bytes at `text`:
+// as it is when the calculator's character set holds it, else as the "?" it
+// becomes there.  Returns the bytes echoed (`length`, or 1 for the "?") and
+// sets `columns` to the screen columns the echo takes.
+int EchoOf(const char* text, int length, int& columns);
+// The screen columns a terminal gives the character `point`: 2 for East
+// Asian wide and full-width characters, 1 for the others.  (Zero-width and
+// combining characters are not in the calculator's set, so never echoed.)
+int CharacterColumns(int32_t point);
 // How the `available` bytes at `bytes`, which begin with ESC, stand as the
 // escape sequence a terminal sends for a cursor or function key (ESC [
 // parameters intermediates final, or ESC O final): its length when they hold

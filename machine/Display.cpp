@@ -2,7 +2,6 @@
 // picture; none draws into it.
 #include "machine/Display.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -152,45 +151,24 @@ const uint8_t* ReadPixelRow(int16_t y) {
   return Pixels[y];
 }
 
-void FillPieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, int16_t radius) {
+void FillPieSlice(int16_t x, int16_t y, int16_t, int16_t, int16_t radius) {
   RequireOpen();
   if (radius < 0) return;
   const int r = radius > MaxDiscRadius ? MaxDiscRadius : radius;
   const DiscRow* rows = DiscRows(r);
-  const bool whole = endAngle - startAngle >= 360 || (startAngle == 0 && endAngle == 360);
-  if (whole) {
-    for (int dy = -r; dy <= r; ++dy) {
-      const DiscRow& row = rows[dy + r];
-      if (row.HalfWidth < 0) continue;
-      const int py = y + dy;
-      // One run when the row is all outline, or when outline and fill share
-      // a colour (the road's black discs): the same pixels, a third of the work.
-      if (row.InnerHalf < 0 || DrawColour == FillColour) {
-        Span(py, x - row.HalfWidth, x + row.HalfWidth, DrawColour);
-        continue;
-      }
-      Span(py, x - row.HalfWidth, x - row.InnerHalf - 1, DrawColour);
-      Span(py, x - row.InnerHalf, x + row.InnerHalf, FillColour);
-      Span(py, x + row.InnerHalf + 1, x + row.HalfWidth, DrawColour);
+  for (int dy = -r; dy <= r; ++dy) {
+    const DiscRow& row = rows[dy + r];
+    if (row.HalfWidth < 0) continue;
+    const int py = y + dy;
+    // One run when the row is all outline, or when outline and fill share
+    // a colour (the road's black discs): the same pixels, a third of the work.
+    if (row.InnerHalf < 0 || DrawColour == FillColour) {
+      Span(py, x - row.HalfWidth, x + row.HalfWidth, DrawColour);
+      continue;
     }
-  } else {
-    // A true slice: the disc's pixels whose angle (counter-clockwise from the
-    // positive x axis, y up on screen) lies from startAngle to endAngle.
-    // Not used by the editor; drawn pixel by pixel.
-    double from = std::fmod(startAngle, 360.0), to = std::fmod(endAngle, 360.0);
-    if (from < 0) from += 360;
-    if (to < 0) to += 360;
-    for (int dy = -r; dy <= r; ++dy) {
-      const DiscRow& row = rows[dy + r];
-      for (int dx = -row.HalfWidth; dx <= row.HalfWidth; ++dx) {
-        double a = (dx == 0 && dy == 0) ? from : std::atan2(-dy, dx) * 180.0 / M_PI;
-        if (a < 0) a += 360;
-        bool in = from <= to ? (a >= from && a <= to) : (a >= from || a <= to);
-        if (!in) continue;
-        bool outline = std::abs(dx) > row.InnerHalf;
-        Plot(x + dx, y + dy, outline ? DrawColour : FillColour);
-      }
-    }
+    Span(py, x - row.HalfWidth, x - row.InnerHalf - 1, DrawColour);
+    Span(py, x - row.InnerHalf, x + row.InnerHalf, FillColour);
+    Span(py, x + row.InnerHalf + 1, x + row.HalfWidth, DrawColour);
   }
   ++Generation;
 }

@@ -33,8 +33,10 @@ int ReadPixel(int16_t x, int16_t y);
 // Row y as ReadPixel gives it, DisplayWidth colours at once (all 0 outside
 // the screen), for reading a whole area fast.  Valid until the next drawing.
 const uint8_t* ReadPixelRow(int16_t y);
-// With 0 and 360: a disc centred on (x, y), outline in the drawing colour,
-// inside in the fill colour, reaching at most `radius` pixels from the centre.
+// A disc centred on (x, y), outline in the drawing colour, inside in the fill
+// colour, reaching at most `radius` pixels from the centre.  The editor asks
+// only for whole discs (0 to 360); the angles are not examined, and every
+// call draws the whole disc.
 void FillPieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, int16_t radius);
 // Writes `colour` into every pixel of row y whose bit is set in `mask`, the
 // other pixels of the row untouched; nothing when y is outside the screen.
@@ -54,8 +56,8 @@ uint32_t DisplayGeneration();
 // picture (the overlay's marks) belongs to one session and ends with it.
 uint32_t DisplaySession();
 
-// The half-widths of a disc's rows: Spans[dy + radius] is the largest |dx|
-// of the disc's pixels in row dy.  Also says which of them are outline.
+// The half-widths of a disc's rows: DiscRows(radius)[dy + radius] holds the
+// largest |dx| of the disc's pixels in row dy.  Also says which of them are outline.
 struct DiscRow {
   int16_t HalfWidth;   // pixels with |dx| <= HalfWidth belong to the disc
   int16_t InnerHalf;   // pixels with |dx| <= InnerHalf are inside (fill); the rest outline; -1 when the row is all outline

@@ -40,8 +40,15 @@ enum class ConsoleKind : uint8_t {
 ConsoleKind HostConsoleKind();
 // Waits at most `waitMs` milliseconds (-1: as long as it takes) for console input and
 // moves up to `capacity` bytes of it into `bytes`.  Returns the number moved, 0 when the
-// wait ran out, -1 at end of input.
+// wait ran out, -1 at end of input, ConsoleResumed when the process was stopped during
+// the wait (Ctrl-Z) and now goes on in the foreground: the screen may no longer show the
+// question and the answer so far.
+constexpr int ConsoleResumed = -2;
 int HostConsoleRead(uint8_t* bytes, int capacity, int waitMs);
+// The columns of the screen the console writes to, where a line longer than that wraps
+// onto the next row; 0 when the console does not wrap its lines (a stream, a page) or the
+// width is not known.  Kept current when the terminal changes its size.
+int HostConsoleColumns();
 // Console text as is: prompts, echo, the run-time error report, "^C", the graphics
 // layer's message.
 void HostConsoleWrite(const char* text, int length);

@@ -68,28 +68,9 @@ bool KeyByCodePoint(const char* name, Key& key) {
     point = point * 16 + static_cast<uint32_t>(digit);
   }
   if (point == 0 || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
-  char text[4];
-  int length;
-  if (point < 0x80) {
-    text[0] = static_cast<char>(point);
-    length = 1;
-  } else if (point < 0x800) {
-    text[0] = static_cast<char>(0xC0 | point >> 6);
-    text[1] = static_cast<char>(0x80 | (point & 0x3F));
-    length = 2;
-  } else if (point < 0x10000) {
-    text[0] = static_cast<char>(0xE0 | point >> 12);
-    text[1] = static_cast<char>(0x80 | (point >> 6 & 0x3F));
-    text[2] = static_cast<char>(0x80 | (point & 0x3F));
-    length = 3;
-  } else {
-    text[0] = static_cast<char>(0xF0 | point >> 18);
-    text[1] = static_cast<char>(0x80 | (point >> 12 & 0x3F));
-    text[2] = static_cast<char>(0x80 | (point >> 6 & 0x3F));
-    text[3] = static_cast<char>(0x80 | (point & 0x3F));
-    length = 4;
-  }
-  key = CharacterKey(text, length);
+  uint8_t text[4];
+  const int length = Utf8Encode(point, text);
+  key = CharacterKey(reinterpret_cast<const char*>(text), length);
   return true;
 }
 

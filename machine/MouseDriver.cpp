@@ -87,8 +87,8 @@ void SetRange(int16_t& low, int16_t& high, uint16_t a, uint16_t b) {
 }  // namespace
 
 void MouseInterrupt(MouseRegisters& regs) {
-  switch (regs.AX) {
-    case 0:  // reset: installed, three buttons
+  switch (static_cast<MouseFunction>(regs.AX)) {
+    case MouseFunction::Reset:  // installed, three buttons
       Driver.ShowCounter = -1;
       for (int b = 0; b < 3; ++b) Driver.Presses[b] = 0, Driver.PressX[b] = 0, Driver.PressY[b] = 0;
       Driver.MinX = 0;
@@ -97,22 +97,22 @@ void MouseInterrupt(MouseRegisters& regs) {
       Driver.MaxY = DisplayHeight - 1;
       Driver.X = MouseDriverState::DefaultX;
       Driver.Y = MouseDriverState::DefaultY;
-      regs.AX = 0xFFFF;
+      regs.AX = MouseInstalled;
       regs.BX = 3;
       break;
-    case 1:  // show cursor
+    case MouseFunction::ShowCursor:
       if (Driver.ShowCounter < 0) ++Driver.ShowCounter;
       break;
-    case 2:  // hide cursor
-      if (Driver.ShowCounter > -32768) --Driver.ShowCounter;
+    case MouseFunction::HideCursor:
+      if (Driver.ShowCounter > INT16_MIN) --Driver.ShowCounter;
       break;
-    case 3:  // position and buttons
+    case MouseFunction::PositionAndButtons:
       ReadInput(InputRead::Pointer);
       regs.BX = Driver.Buttons;
       regs.CX = static_cast<uint16_t>(Driver.X);
       regs.DX = static_cast<uint16_t>(Driver.Y);
       break;
-    case 5: {  // presses of one button since the last request for it
+    case MouseFunction::Presses: {  // of one button since the last request for it
       ReadInput(InputRead::Presses);
       const uint16_t b = regs.BX;
       regs.AX = Driver.Buttons;
@@ -126,10 +126,10 @@ void MouseInterrupt(MouseRegisters& regs) {
       }
       break;
     }
-    case 7:  // horizontal range
+    case MouseFunction::HorizontalRange:
       SetRange(Driver.MinX, Driver.MaxX, regs.CX, regs.DX);
       break;
-    case 8:  // vertical range
+    case MouseFunction::VerticalRange:
       SetRange(Driver.MinY, Driver.MaxY, regs.CX, regs.DX);
       break;
     default:
@@ -139,8 +139,8 @@ void MouseInterrupt(MouseRegisters& regs) {
 
 void PostPointer(int x, int y) {
   Pending.Moved = true;
-  Pending.RawX = Clamp(x, -32768, 32767);
-  Pending.RawY = Clamp(y, -32768, 32767);
+  Pending.RawX = Clamp(x, INT16_MIN, INT16_MAX);
+  Pending.RawY = Clamp(y, INT16_MIN, INT16_MAX);
 }
 
 void PostButtons(uint8_t buttons) {

@@ -12,8 +12,24 @@ struct MouseRegisters {
   uint16_t Flags = 0;
 };
 
-// One request: reads the registers, answers in them.  Functions 0, 1, 2, 3,
-// 5, 7 and 8; any other leaves the registers as they are.
+// The function numbers a request puts in AX, the one list the driver, the
+// services and the tests name them by.
+enum class MouseFunction : uint16_t {
+  Reset = 0,               // hide the cursor, clear the presses, the whole display as range, centre
+  ShowCursor = 1,          // raise the show counter, never above 0
+  HideCursor = 2,          // lower the show counter
+  PositionAndButtons = 3,  // BX the buttons held, CX x, DX y
+  Presses = 5,             // BX button (0 left, 1 right, 2 middle): BX its presses, CX, DX where the last was
+  HorizontalRange = 7,     // CX, DX: the least and greatest x
+  VerticalRange = 8,       // CX, DX: the least and greatest y
+};
+constexpr uint16_t FunctionNumber(MouseFunction function) { return static_cast<uint16_t>(function); }
+
+// Reset's answer in AX: a driver is installed (BX then holds the button count).
+constexpr uint16_t MouseInstalled = 0xFFFF;
+
+// One request: reads the registers, answers in them.  The functions of
+// MouseFunction; any other number leaves the registers as they are.
 void MouseInterrupt(MouseRegisters& regs);
 
 constexpr uint8_t ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 4;

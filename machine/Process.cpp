@@ -17,6 +17,7 @@ namespace {
 // signal arrives while the process is ending.
 std::atomic<void (*)()> Cleanup{nullptr};
 static_assert(std::atomic<void (*)()>::is_always_lock_free, "the clean-up hook is read in a signal handler");
+std::atomic<void (*)()> SignalCleanup{nullptr};
 std::atomic<void (*)(TerminalEvent)> Terminal{nullptr};
 static_assert(std::atomic<void (*)(TerminalEvent)>::is_always_lock_free, "the terminal hook is read in a signal handler");
 
@@ -25,10 +26,31 @@ void RunCleanup() {
   if (cleanup) cleanup();
 }
 
+// At a signal's end: both clean-ups.
+void RunSignalCleanup() {
+  RunCleanup();
+  void (*cleanup)() = SignalCleanup.exchange(nullptr);
+  if (cleanup) cleanup();
+}
+
 void TellTerminal(TerminalEvent event) {
   void (*hook)(TerminalEvent) = Terminal.load();
   if (hook) hook(event);
 }
+
+// From the first step of an end on, touching the terminal never stops the
+// process: a job in the background (SIGTTOU) would otherwise stop for good
+// with its ending signals held back.  The terminal hook still changes the
+// settings only in the foreground.
+void NeverStopForTheTerminal() {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGTTOU, &ignore, nullptr);
+}
+
+// How many times the process has gone on after a stop.
+std::atomic<unsigned> Continues{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "counted in a signal handler");
 
 // Signals that end the run from outside: the interrupt key, a closed
 // terminal, a kill, a reader of our output that went away, and the other
@@ -59,8 +81,9 @@ sigset_t EndingSet() {
 }
 
 void OnEndingSignal(int signal) {
-  // Only async-signal-safe calls here: the clean-up hook promises to be.
-  RunCleanup();
+  // Only async-signal-safe calls here: the clean-up hooks promise to be.
+  NeverStopForTheTerminal();
+  RunSignalCleanup();
   TellTerminal(TerminalEvent::End);
   if (signal == SIGINT) {
     static const char text[] = "^C\n";
@@ -72,7 +95,8 @@ void OnEndingSignal(int signal) {
 }
 
 void OnFaultSignal(int signal, siginfo_t* info, void*) {
-  RunCleanup();
+  NeverStopForTheTerminal();
+  RunSignalCleanup();
   TellTerminal(TerminalEvent::End);
   for (size_t i = 0; i < sizeof FaultSignals / sizeof FaultSignals[0]; ++i) {
     if (FaultSignals[i] == signal) sigaction(signal, &FaultActions[i], nullptr);
@@ -85,8 +109,11 @@ void OnFaultSignal(int signal, siginfo_t* info, void*) {
 // Ctrl-Z: the terminal gets its own settings back while the process is
 // stopped, and the console's mode again once it goes on.  (A stop for
 // touching the terminal from the background, SIGTTOU or SIGTTIN, happens
-// before the console changes anything, and keeps its own action.)
+// before the console changes anything, and keeps its own action.)  When the
+// process has been told to go on already (the shell's fg came before this
+// handler got its turn), it does not stop: nobody would continue it.
 void OnStopSignal(int signal) {
+  const unsigned continuesBefore = Continues.load();
   TellTerminal(TerminalEvent::Stop);
   struct sigaction standard = {};
   standard.sa_handler = SIG_DFL;
@@ -96,24 +123,30 @@ void OnStopSignal(int signal) {
   sigemptyset(&only);
   sigaddset(&only, signal);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);  // stops here until SIGCONT
+  if (Continues.load() == continuesBefore) raise(signal);  // stops here until SIGCONT
   sigprocmask(SIG_BLOCK, &only, nullptr);
   sigaction(signal, &ours, nullptr);
   TellTerminal(TerminalEvent::Continue);
 }
 
 // A stop by SIGSTOP has no handler of ours: the mode is set again here.
-void OnContinueSignal(int) { TellTerminal(TerminalEvent::Continue); }
+void OnContinueSignal(int) {
+  Continues.fetch_add(1);
+  TellTerminal(TerminalEvent::Continue);
+}
 
 }  // namespace
 
 void SetExitCleanup(void (*cleanup)()) { Cleanup.store(cleanup); }
+
+void SetSignalCleanup(void (*cleanup)()) { SignalCleanup.store(cleanup); }
 
 void SetTerminalHook(void (*hook)(TerminalEvent)) { Terminal.store(hook); }
 
 void EndProcess(int status) {
   // From here on no signal can cut in between the clean-up and the exit.
   HoldEndingSignals();
+  NeverStopForTheTerminal();
   RunCleanup();
   std::fflush(stdout);
   TellTerminal(TerminalEvent::End);

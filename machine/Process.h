@@ -7,6 +7,11 @@
 // A function run once at any end of the process, the interrupt key included.
 // It must be safe in a signal handler (unlink, close).  One slot; null clears it.
 void SetExitCleanup(void (*cleanup)());
+// A second function, run only when a signal ends the process (an orderly
+// end through EndProcess leaves what it guards to the host's HostEnd): the
+// recorder's files, put in place at an orderly end and dropped at a signal.
+// The same rules as SetExitCleanup.
+void SetSignalCleanup(void (*cleanup)());
 [[noreturn]] void EndProcess(int status);
 // What happens to the process that the console's terminal must follow.
 enum class TerminalEvent : uint8_t {

@@ -16,14 +16,13 @@ struct RowMask {
 
 enum RowPath { RowPathScalar, RowPathVector };
 
-// True when this build holds the SSE2 forms; without them RowPathVector
-// runs the scalar forms.  VELMORA_FORCE_SCALAR builds without them.
+// The form the program uses: the vector form where this build holds the
+// SSE2 forms; without them RowPathVector runs the scalar forms.
+// VELMORA_FORCE_SCALAR builds without them.
 #if defined(__SSE2__) && !defined(VELMORA_FORCE_SCALAR)
 #define VELMORA_ROW_SSE2 1
-constexpr bool RowPathVectorBuilt = true;
 constexpr RowPath RowPathBuilt = RowPathVector;
 #else
-constexpr bool RowPathVectorBuilt = false;
 constexpr RowPath RowPathBuilt = RowPathScalar;
 #endif
 

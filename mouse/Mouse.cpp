@@ -27,41 +27,41 @@ uint8_t ButtonCode(uint8_t status) {
 }
 
 void MouseReset() {
-  Block.AX = 0;
+  Block.AX = FunctionNumber(MouseFunction::Reset);
   Request();
 }
 
 void MouseShow(uint8_t flag) {
-  Block.AX = flag == 1 ? 1 : 2;
+  Block.AX = FunctionNumber(flag == 1 ? MouseFunction::ShowCursor : MouseFunction::HideCursor);
   Request();
 }
 
 void MouseGetPosition(int16_t& x, int16_t& y) {
-  Block.AX = 3;
+  Block.AX = FunctionNumber(MouseFunction::PositionAndButtons);
   Request();
   x = static_cast<int16_t>(Block.CX);
   y = static_cast<int16_t>(Block.DX);
 }
 
 void MouseLeftPresses(uint8_t button, uint8_t& count) {
-  Block.AX = 5;
+  Block.AX = FunctionNumber(MouseFunction::Presses);
   Block.BX = static_cast<uint16_t>(button - 1);
   Request();
   count = static_cast<uint8_t>(Block.BX & 0xFF);
 }
 
 uint8_t MouseButtonCode() {
-  Block.AX = 3;
+  Block.AX = FunctionNumber(MouseFunction::PositionAndButtons);
   Request();
   return ButtonCode(static_cast<uint8_t>(Block.BX & 0xFF));
 }
 
 void MouseSetRange(int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax) {
-  Block.AX = 7;
+  Block.AX = FunctionNumber(MouseFunction::HorizontalRange);
   Block.CX = static_cast<uint16_t>(xMin);
   Block.DX = static_cast<uint16_t>(xMax);
   Request();
-  Block.AX = 8;
+  Block.AX = FunctionNumber(MouseFunction::VerticalRange);
   Block.CX = static_cast<uint16_t>(yMin);
   Block.DX = static_cast<uint16_t>(yMax);
   Request();

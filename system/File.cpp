@@ -6,7 +6,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "system/ErrorCodes.h"
@@ -49,10 +51,28 @@ int FileReplaceError(const char* path) {
   return 0;
 }
 
+const char* BackupProblem(const char* backup) {
+  struct stat info;
+  if (lstat(backup, &info) != 0) return nullptr;  // nothing there (or unreachable: the rename says why)
+  if (S_ISDIR(info.st_mode)) return "a folder is there";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device is there";
+  if (S_ISFIFO(info.st_mode)) return "a FIFO is there";
+  if (S_ISSOCK(info.st_mode)) return "a socket is there";
+  if (S_ISREG(info.st_mode) && access(backup, W_OK) != 0) return "no permission to replace it";
+  return nullptr;
+}
+
 namespace {
 
 bool UseUnnamed = true;
+int ImitatedUnnamedError = 0;  // see FileImitateForTests
+bool ImitatedProcLinkOnly = false;
 constexpr int TempTries = 100;
+// How long a placement waits for another one of the same name to finish: a
+// placement takes milliseconds; only a process stopped or hung in the middle
+// of one holds the lock longer, and then the step goes on without it.
+constexpr int LockWaitMs = 10000;
+constexpr int LockPollMs = 5;
 
 // Holds every signal that can be held while a step and its record must
 // happen together, and gives the earlier mask back, so that it nests inside
@@ -99,7 +119,8 @@ void ProcPath(int fd, char* text, size_t size) { std::snprintf(text, size, "/pro
 int CreateUnnamed(const char* folder, bool& refused) {
   refused = false;
 #ifdef O_TMPFILE
-  const int fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  errno = ImitatedUnnamedError;
+  const int fd = errno ? -1 : open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) {
     // No unnamed files here: older kernels take the flag for O_DIRECTORY
     // (EISDIR), some file systems refuse it.
@@ -156,8 +177,8 @@ bool NameUnnamed(int fd, const char* path, char* spare, size_t spareSize) {
   auto link = [&](const char* name) {
 #ifdef AT_EMPTY_PATH
     // Needs no /proc, but is for privileged users only.
-    if (linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
-    if (errno == EEXIST) return false;
+    if (!ImitatedProcLinkOnly && linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
+    if (!ImitatedProcLinkOnly && errno == EEXIST) return false;
 #endif
     return linkat(AT_FDCWD, proc, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
   };
@@ -193,9 +214,79 @@ bool SyncFolder(const char* folder) {
   return synced;
 }
 
+// Why a refused rename of the earlier file to its backup name keeps no
+// backup, in the words of BackupProblem.
+const char* NotKeptReason(int error) {
+  switch (error) {
+    case EISDIR:
+    case ENOTEMPTY:
+    case EEXIST:
+      return "a folder is there";
+    case EACCES:
+    case EPERM:
+      return "no permission to replace it";
+    default:
+      return std::strerror(error);
+  }
+}
+
+// An exclusive lock on PATH.lock, the file made for it beside `path`.  The
+// holder removes the name before it lets go; a process that got the lock of
+// a name removed meanwhile takes the new one instead, so only one holds the
+// lock of the name at a time.  No lock (a folder or a link at PATH.lock, a
+// file system without locks, a holder that never lets go) leaves Fd at -1.
+class PlaceLock {
+ public:
+  explicit PlaceLock(const char* path) {
+    if (!path) return;
+    const int length = std::snprintf(Path, sizeof Path, "%s.lock", path);
+    if (length < 0 || length >= static_cast<int>(sizeof Path)) return;
+    for (int waited = 0; waited < LockWaitMs;) {
+      const int fd = open(Path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+      struct stat held;
+      if (fd < 0 || fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+        if (fd >= 0) close(fd);
+        return;
+      }
+      while (flock(fd, LOCK_EX | LOCK_NB) != 0 && waited < LockWaitMs) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+          close(fd);
+          return;
+        }
+        const timespec pause = {0, LockPollMs * 1000000L};
+        nanosleep(&pause, nullptr);
+        waited += LockPollMs;
+      }
+      struct stat named;
+      if (waited < LockWaitMs && lstat(Path, &named) == 0 && named.st_dev == held.st_dev &&
+          named.st_ino == held.st_ino) {
+        Fd = fd;
+        return;
+      }
+      close(fd);  // the lock of a name its holder removed: take the new one
+    }
+  }
+  ~PlaceLock() {
+    if (Fd < 0) return;
+    unlink(Path);
+    close(Fd);
+  }
+  PlaceLock(const PlaceLock&) = delete;
+  PlaceLock& operator=(const PlaceLock&) = delete;
+
+ private:
+  char Path[NewFilePathMax + 8] = {};
+  int Fd = -1;
+};
+
 }  // namespace
 
 void FileUseUnnamed(bool use) { UseUnnamed = use; }
+
+void FileImitateForTests(int unnamedError, bool procLinkOnly) {
+  ImitatedUnnamedError = unnamedError;
+  ImitatedProcLinkOnly = procLinkOnly;
+}
 
 bool NewFileCreate(NewFile& file, const char* path) {
   file.Fd = -1;
@@ -245,19 +336,33 @@ bool NewFileRead(const NewFile& file, uint32_t offset, uint8_t* bytes, size_t co
 
 bool NewFileSync(const NewFile& file) { return fsync(file.Fd) == 0 || errno == EINVAL || errno == EROFS; }
 
-bool NewFilePlace(NewFile& file, const char* path, const char* backup, bool& replaced) {
+bool NewFilePlace(NewFile& file, const char* path, const char* backup, PlacedOver& over) {
+  over = PlacedOver();
+  PlaceLock lock(backup ? path : nullptr);
   SignalsHeld held;
-  replaced = false;
+  bool movedAway = false;  // the earlier file is at `backup` now
   if (backup) {
-    if (rename(path, backup) == 0) replaced = true;
-    else if (errno != ENOENT) return false;
+    struct stat earlier;
+    if (lstat(path, &earlier) == 0) {
+      over.Replaced = true;
+      if (const char* problem = BackupProblem(backup)) {
+        over.NotKept = problem;
+      } else if (rename(path, backup) == 0) {
+        movedAway = true;
+      } else if (errno == ENOENT) {
+        over.Replaced = false;  // gone meanwhile
+      } else {
+        over.NotKept = NotKeptReason(errno);
+      }
+    }
   }
   char spare[NewFilePathMax + 32];
   const bool named = file.Named ? rename(file.TempPath, path) == 0
                                 : NameUnnamed(file.Fd, path, spare, sizeof spare);
   if (!named) {
     const int error = errno;
-    if (replaced && rename(backup, path) == 0) replaced = false;
+    if (movedAway) rename(backup, path);
+    over = PlacedOver();
     errno = error;
     return false;
   }
@@ -266,6 +371,13 @@ bool NewFilePlace(NewFile& file, const char* path, const char* backup, bool& rep
   close(file.Fd);
   file.Fd = -1;
   return SyncFolder(file.Folder);
+}
+
+bool NewFilePlace(NewFile& file, const char* path, const char* backup, bool& replaced) {
+  PlacedOver over;
+  const bool placed = NewFilePlace(file, path, backup, over);
+  replaced = over.Replaced && !over.NotKept;
+  return placed;
 }
 
 void NewFileDiscard(NewFile& file) {

@@ -8,15 +8,15 @@
 #include <cstdint>
 
 // Run-time error code (system/ErrorCodes.h) for an operating-system error number:
-//   ENOSPC, EFBIG, EDQUOT  -> 101 (disk full)
-//   EROFS                  -> 150 (write-protected)
-//   EACCES, EPERM, EISDIR  -> 5   (access denied)
+//   ENOSPC, EFBIG, EDQUOT  -> ErrorDiskFull
+//   EROFS                  -> ErrorWriteProtected
+//   EACCES, EPERM, EISDIR  -> ErrorAccessDenied
 //   ENOENT, ENOTDIR,
-//   ENAMETOOLONG, ELOOP    -> 3   (path not found)
-//   EMFILE, ENFILE         -> 4   (too many open files)
-//   EBADF                  -> 6   (invalid handle)
-//   ENXIO, ENODEV          -> 152 (drive not ready)
-//   EIO and every other    -> 162 (general failure)
+//   ENAMETOOLONG, ELOOP    -> ErrorPathNotFound
+//   EMFILE, ENFILE         -> ErrorTooManyOpenFiles
+//   EBADF                  -> ErrorInvalidHandle
+//   ENXIO, ENODEV          -> ErrorDriveNotReady
+//   EIO and every other    -> ErrorDeviceFault (general failure)
 int FileErrorCode(int osError);
 
 // The operating-system error that creating over `path` would fail with,
@@ -55,12 +55,35 @@ bool NewFileRead(const NewFile& file, uint32_t offset, uint8_t* bytes, size_t co
 // Puts the content on the device, so that the name given next never shows a
 // partial file after a crash.
 bool NewFileSync(const NewFile& file);
+// Why an earlier file cannot be kept as `backup`, or null when it can
+// (nothing there, a regular file the user may replace, a symbolic link,
+// which is replaced itself): "a folder is there", "a device is there",
+// "a FIFO is there", "a socket is there", "no permission to replace it".
+// Never opens `backup`, so a FIFO there never blocks.
+const char* BackupProblem(const char* backup);
+
+// What placing a file did to an earlier file at its path.
+struct PlacedOver {
+  bool Replaced = false;          // an earlier file was there and is replaced
+  const char* NotKept = nullptr;  // with a backup asked for: why the earlier file could not be kept
+};
+
 // Gives the complete file the name `path`, replacing what is there, closes
-// it, and puts the folder's new entry on the device.  With `backup`, an
-// earlier file at `path` is first renamed to `backup` (replacing an older
-// one) and `replaced` tells whether there was one; without, `path` is
-// replaced in one rename.  Ending signals wait while this runs.  On failure
-// the earlier file is back at `path` where it can be.
+// it, and puts the folder's new entry on the device.  Ending signals wait
+// while this runs.
+//
+// With `backup`, an earlier file at `path` is first renamed to `backup`
+// (replacing an older one).  Where that cannot be (BackupProblem, or the
+// rename refused), the earlier file is replaced without a backup and
+// `over.NotKept` says why: the backup never stops the new file.  The whole
+// step holds an exclusive lock on PATH.lock beside it (made for the step and
+// removed after), so two processes placing the same name one moment apart
+// act one after the other: the second one's backup is the first one's file.
+// A lock that cannot be had within seconds, or at all, is gone without.
+//
+// Without `backup`, `path` is replaced in one rename.  On failure the
+// earlier file is back at `path` where it can be.
+bool NewFilePlace(NewFile& file, const char* path, const char* backup, PlacedOver& over);
 bool NewFilePlace(NewFile& file, const char* path, const char* backup, bool& replaced);
 // Drops the new file: closes it and removes its temporary name.  Safe in a
 // signal handler.
@@ -68,6 +91,12 @@ void NewFileDiscard(NewFile& file);
 // Whether unnamed files are tried at all (on by default; off, every new file
 // takes the temporary-name way, as on a file system without them).
 void FileUseUnnamed(bool use);
+// For tests: the refusals of other kernels and of unprivileged users, which
+// this machine may not give.  `unnamedError`, when not 0, is what creating an
+// unnamed file fails with (EISDIR on older kernels, EOPNOTSUPP on some file
+// systems); with `procLinkOnly`, an unnamed file is named through its /proc
+// path alone, as for a user without the privilege of linking by descriptor.
+void FileImitateForTests(int unnamedError, bool procLinkOnly);
 
 // The whole of `bytes` as the new content of `path`, put in place only when
 // complete.  False with `reason` (an operating-system message) when it

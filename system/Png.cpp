@@ -3,22 +3,19 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "system/File.h"
+#include "system/ShownText.h"
 
 namespace {
 
-// "cannot write PATH: REASON" on standard error, with the path's control
-// bytes shown as \xNN rather than sent to the terminal.
+// "cannot write PATH: REASON" on standard error, the path shown as
+// system/ShownText.h shows it rather than sent to the terminal as it is.
 void ReportFailure(const char* path, const char* reason) {
-  std::fputs("cannot write ", stderr);
-  for (const char* c = path; *c; ++c) {
-    const unsigned char byte = static_cast<unsigned char>(*c);
-    if (byte < 0x20 || byte == 0x7F) std::fprintf(stderr, "\\x%02X", byte);
-    else std::fputc(byte, stderr);
-  }
-  std::fprintf(stderr, ": %s\n", reason);
+  std::vector<char> shown(ShownTextCapacity(std::strlen(path)));
+  std::fprintf(stderr, "cannot write %s: %s\n", ShownText(path, shown.data(), shown.size()), reason);
 }
 
 }  // namespace

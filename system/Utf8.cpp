@@ -1,4 +1,5 @@
-// The one UTF-8 check, shared by the console and the character set.
+// The one UTF-8 check and encoder, shared by the console, the character set,
+// the key names and the inspector.
 #include "system/Utf8.h"
 
 int Utf8Length(uint8_t lead) {
@@ -35,4 +36,36 @@ int32_t Utf8Decode(const uint8_t* bytes, int length) {
     point = (point << 6) | (bytes[i] & 0x3F);
   }
   return point;
+}
+
+int Utf8Character(const uint8_t* text, size_t available, uint32_t& point) {
+  const int length = Utf8Length(text[0]);
+  if (static_cast<size_t>(length) > available) return 0;
+  const int32_t decoded = Utf8Decode(text, length);
+  if (decoded < 0) return 0;
+  point = static_cast<uint32_t>(decoded);
+  return length;
+}
+
+int Utf8Encode(uint32_t point, uint8_t out[4]) {
+  if (point < 0x80) {
+    out[0] = static_cast<uint8_t>(point);
+    return 1;
+  }
+  if (point < 0x800) {
+    out[0] = static_cast<uint8_t>(0xC0 | point >> 6);
+    out[1] = static_cast<uint8_t>(0x80 | (point & 0x3F));
+    return 2;
+  }
+  if (point < 0x10000) {
+    out[0] = static_cast<uint8_t>(0xE0 | point >> 12);
+    out[1] = static_cast<uint8_t>(0x80 | (point >> 6 & 0x3F));
+    out[2] = static_cast<uint8_t>(0x80 | (point & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<uint8_t>(0xF0 | point >> 18);
+  out[1] = static_cast<uint8_t>(0x80 | (point >> 12 & 0x3F));
+  out[2] = static_cast<uint8_t>(0x80 | (point >> 6 & 0x3F));
+  out[3] = static_cast<uint8_t>(0x80 | (point & 0x3F));
+  return 4;
 }

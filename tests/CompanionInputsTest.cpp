@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "system/ShownText.h"
 #include "tests/RunProgram.h"
 #include "tests/TrackFileTestSupport.h"
 
@@ -94,6 +95,21 @@ TEST(ScriptedEditorEvents, HelpPrintsTheUsageAndExitsWithZero) {
   }
 }
 
+// The window editor too: --help is no usage error.  It is answered before
+// any display is looked for, and an unknown option still is an error (2).
+TEST(WindowEditorOptions, HelpPrintsTheUsageAndExitsWithZero) {
+  const std::string dir = FreshDir();
+  const RunResult help = RunIn(dir, {WindowEditor(), "--help"});
+  EXPECT_EQ(help.Status, 0) << help.Err;
+  EXPECT_NE(help.Out.find("usage: "), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("--record BASE"), std::string::npos) << help.Out;
+  EXPECT_EQ(help.Err, "");
+  const RunResult wrong = RunIn(dir, {WindowEditor(), "--frobnicate"});
+  EXPECT_EQ(wrong.Status, 2);
+  EXPECT_EQ(wrong.Out, "");
+  EXPECT_NE(wrong.Err.find("usage: "), std::string::npos) << wrong.Err;
+}
+
 struct NameCase {
   const char* Rule;
   std::string Name;      // the file's name as bytes
@@ -172,6 +188,92 @@ TEST(TrackInfoNames, TextOutputShowsControlCharactersOfANameEscaped) {
         EXPECT_FALSE(byte == 0xC2 && i + 1 < shown.size() && (shown[i + 1] & 0xE0) == 0x80) << c.Rule << ": C1 shown";
       }
     }
+  }
+}
+
+// The one rule, shared by every program: ShownText gives each name the
+// inspector's text form.
+TEST(ShownText, EscapesControlCharactersAndStrayBytesAsTheInspectorShowsThem) {
+  for (const NameCase& c : NameCases) {
+    char out[256];
+    EXPECT_EQ(std::string(ShownText(c.Name.data(), c.Name.size(), out, sizeof out)), c.Terminal) << c.Rule;
+  }
+  // Too little room: cut before an escape or a character, never inside one.
+  char small[6];
+  EXPECT_EQ(std::string(ShownText("ab\x1b" "c", small, sizeof small)), "ab");
+  EXPECT_EQ(std::string(ShownText("abcd\xc3\xa9", small, sizeof small)), "abcd");
+}
+
+// No byte of `text` is a control character (a line break aside), C1 included.
+std::string FirstControl(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7F ||
+        (byte == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80))
+      return "byte " + std::to_string(byte) + " at " + std::to_string(i);
+  }
+  return "";
+}
+
+// The editor's messages name folders, files, tracks, events files and
+// records; each shows their control characters escaped, as the inspector does.
+TEST(EditorMessages, EveryPathAndNameShowsItsControlCharactersEscaped) {
+  const std::string events =
+      "key Enter\nclick 10 10\nclick 20 20\nclick 30 30\nclick 40 40\n"
+      "click 50 50\nclick 60 60\nclick 70 70\nclick 80 80\nclick 100 50\n";
+  const std::string answers = "15\n118\n3\n90\nhi\n";
+  const std::string title = "\x1b]2;owned\x07";  // sets a terminal's title
+  const std::string csi = "\xc2\x9b" "2J";        // C1: clears a terminal's screen
+  struct Case {
+    const char* Rule;
+    std::function<RunResult(const std::string& dir)> Run;
+    std::vector<std::string> Shown;  // on standard error
+  };
+  const Case cases[] = {
+      {"the folder in the wrote line",
+       [&](const std::string& dir) {
+         const std::string folder = dir + "/" + title;
+         mkdir(folder.c_str(), 0755);
+         WriteFile(folder + "/events.txt", events);
+         return RunIn(folder, {ScriptedEditor(), "events.txt"}, "OVAL\n" + answers);
+       },
+       {"/\\x1B]2;owned\\x07/OVAL.92s, "}},
+      {"the track's name in the wrote line, its backup and its warnings",
+       [&](const std::string& dir) {
+         WriteFile(dir + "/events.txt", events);
+         WriteFile(dir + "/" + csi + ".92s", "earlier");
+         return RunIn(dir, {ScriptedEditor(), "events.txt", "--log-titles"}, csi + "\n" + answers);
+       },
+       {"/\\u009B2J.92s, ", "(kept as \\u009B2J.92s~)", "\n\\u009B2J.92s: warning: ",
+        "title: Velmora track editor - \\u009B2J - "}},
+      {"a missing events file", [&](const std::string& dir) { return RunIn(dir, {ScriptedEditor(), title}); },
+       {"cannot read \\x1B]2;owned\\x07: "}},
+      {"a malformed events file",
+       [&](const std::string& dir) {
+         WriteFile(dir + "/" + title, "no such event\n");
+         return RunIn(dir, {ScriptedEditor(), title});
+       },
+       {"\\x1B]2;owned\\x07:1: malformed event"}},
+      {"a screenshot's place that cannot take one",
+       [&](const std::string& dir) {
+         WriteFile(dir + "/events.txt", events);
+         mkdir((dir + "/" + title).c_str(), 0755);
+         return RunIn(dir, {ScriptedEditor(), "events.txt", "--screenshot", title}, "OVAL\n" + answers);
+       },
+       {"--screenshot \\x1B]2;owned\\x07: "}},
+      {"a record that cannot be written",
+       [&](const std::string& dir) {
+         WriteFile(dir + "/events.txt", events);
+         return RunIn(dir, {ScriptedEditor(), "events.txt", "--record", "missing/" + title}, "OVAL\n" + answers);
+       },
+       {"missing/\\x1B]2;owned\\x07"}},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = FreshDir();
+    const RunResult run = c.Run(dir);
+    for (const std::string& shown : c.Shown)
+      EXPECT_NE(run.Err.find(shown), std::string::npos) << c.Rule << ": no " << shown << " in\n" << run.Err;
+    EXPECT_EQ(FirstControl(run.Err), "") << c.Rule << ":\n" << run.Err;
   }
 }
 

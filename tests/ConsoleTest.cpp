@@ -1,10 +1,13 @@
 // The number syntax and the line editing of the console.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "machine/Console.h"
+#include "system/Charset.h"
 
 namespace {
 
@@ -167,6 +170,53 @@ TEST(Utf8Check, DecodesWellFormedCharactersOnly) {
   }
 }
 
+// Every code point's encoding decodes back to it, at the length the lead
+// byte gives, and nothing shorter passes as a character.
+TEST(Utf8Check, EncodingAndDecodingAreInverseForEveryCodePoint) {
+  for (uint32_t point = 0; point <= 0x10FFFF; ++point) {
+    if (point >= 0xD800 && point <= 0xDFFF) continue;
+    uint8_t bytes[4];
+    const int length = Utf8Encode(point, bytes);
+    ASSERT_EQ(length, point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4) << point;
+    ASSERT_EQ(Utf8Length(bytes[0]), length) << point;
+    ASSERT_EQ(Utf8Decode(bytes, length), static_cast<int32_t>(point)) << point;
+    uint32_t found = 0;
+    ASSERT_EQ(Utf8Character(bytes, static_cast<size_t>(length), found), length) << point;
+    ASSERT_EQ(found, point);
+    if (length > 1) {
+      ASSERT_EQ(Utf8Character(bytes, static_cast<size_t>(length - 1), found), 0) << point;
+    }
+  }
+}
+
+// Walking through text of any bytes: the length of the character in front,
+// or 0 for bytes that begin none.
+TEST(Utf8Check, CharacterInFrontOfAnyBytes) {
+  struct Case { const char* Bytes; int Length; uint32_t Point; };
+  const Case cases[] = {
+      {"A\xC3", 1, 'A'},
+      {"\x7F", 1, 0x7F},
+      {"\xC3\xA9!", 2, 0xE9},
+      {"\xE2\x82\xAC", 3, 0x20AC},
+      {"\xF0\x9F\x98\x80", 4, 0x1F600},
+      {"\x80", 0, 0},          // a stray continuation byte
+      {"\xC0\x80", 0, 0},      // an overlong form
+      {"\xED\xA0\x80", 0, 0},  // a surrogate
+      {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", 0, 0},  // no lead byte
+      {"\xE2\x82", 0, 0},      // cut short
+      {"\xE2\x82" "A", 0, 0},   // a continuation missing
+  };
+  for (const Case& c : cases) {
+    uint32_t point = 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.Bytes);
+    EXPECT_EQ(Utf8Character(bytes, std::strlen(c.Bytes), point), c.Length) << c.Bytes;
+    if (c.Length > 0) {
+      EXPECT_EQ(point, c.Point) << c.Bytes;
+    }
+  }
+}
+
 TEST(ReadLineEditing, KeepsAt126CharactersCountingCharactersNotBytes) {
   Line ascii = Typed(std::string(130, 'a'));
   EXPECT_EQ(ascii.Chars, 126);
@@ -207,6 +257,38 @@ TEST(TerminalKeys, CursorAndFunctionKeySequencesAreRecognisedWholeAndALoneEscIsN
     EXPECT_EQ(TerminalKeyLength(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size())), c.Length)
         << bytes.substr(1);
   }
+}
+
+// The echo shows every character as the calculator stores it, in the
+// columns a terminal gives what is shown: the characters of its set as they
+// are, with libc's width for them, anything else as one "?".
+TEST(ConsoleEcho, ShowsEachCharacterAsTheCalculatorStoresItInTheColumnsATerminalGivesIt) {
+  const bool widths = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  int kept = 0;
+  for (uint32_t point = 0x20; point <= 0x10FFFF; ++point) {
+    if (point >= 0xD800 && point <= 0xDFFF) continue;
+    char text[4];
+    int length;
+    if (point < 0x80) text[0] = static_cast<char>(point), length = 1;
+    else if (point < 0x800) text[0] = static_cast<char>(0xC0 | (point >> 6)), length = 2;
+    else if (point < 0x10000) text[0] = static_cast<char>(0xE0 | (point >> 12)), length = 3;
+    else text[0] = static_cast<char>(0xF0 | (point >> 18)), length = 4;
+    for (int i = 1; i < length; ++i) text[i] = static_cast<char>(0x80 | ((point >> (6 * (length - 1 - i))) & 0x3F));
+    int columns = 0;
+    const int shown = EchoOf(text, length, columns);
+    if (Ti92Character(text, length) != '?' || point == '?') {
+      ++kept;
+      EXPECT_EQ(shown, length) << std::hex << point;
+      if (widths) {
+        EXPECT_EQ(columns, wcwidth(static_cast<wchar_t>(point))) << std::hex << point;
+      }
+    } else {
+      ASSERT_EQ(shown, 1) << std::hex << point;  // the "?"
+      ASSERT_EQ(columns, 1) << std::hex << point;
+    }
+  }
+  EXPECT_GT(kept, 95 + 100);  // plain ASCII and the calculator's own characters
+  std::setlocale(LC_CTYPE, "C");
 }
 
 }  // namespace

@@ -88,8 +88,7 @@ TEST(OpeningDialogue, ANonNumberEndsTheRunWithError106BeforeTheDisplayOpens) {
     const RunResult run = RunScripted(dir, EndDrawing, c.Input, {"--screenshot", dir + "/shot.png"});
     EXPECT_EQ(run.Status, 106) << c.Input;
     EXPECT_EQ(run.Out.substr(0, c.Out.size()), c.Out) << c.Input;
-    EXPECT_TRUE(EndsWithRunError(run.Out, 106)) << run.Out;
-    EXPECT_EQ(run.Out.size(), c.Out.size() + std::string("Runtime error 106 at 0000:0000.\n").size());
+    EXPECT_EQ(run.Out, c.Out + "Runtime error 106 at 0000:0106.\n") << "the report, byte for byte";
     EXPECT_TRUE(LeftBehind(dir).empty()) << "the display never opened, nothing was written";
   }
 }
@@ -241,6 +240,19 @@ TEST(ScriptedHost, CtrlBreakWritesCaretCAndEndsWith255AndClosingEndsSilently) {
   EXPECT_EQ(run.Status, 255);
   EXPECT_EQ(run.Out, NamePrompt + WidthPrompt + HeightPrompt);
   EXPECT_TRUE(LeftBehind(dir).empty());
+}
+
+// Ctrl+Break left in the script after the start click is typed before the
+// display closes, as in the window: "^C", status 255, no file, and the keys
+// behind it are never typed.
+TEST(ScriptedHost, CtrlBreakAfterTheStartClickEndsTheRunWithoutAFile) {
+  for (const char* after : {"key CtrlBreak\n", "key 5\nkey CtrlBreak\nkey 7\n"}) {
+    const std::string dir = FreshDir();
+    const RunResult run = RunScripted(dir, EndDrawing + after, "OVAL\n15\n118\n" + ClosingAnswers);
+    EXPECT_EQ(run.Status, 255) << after << run.Err;
+    EXPECT_EQ(run.Out, NamePrompt + WidthPrompt + HeightPrompt + "^C\n") << after;
+    EXPECT_TRUE(LeftBehind(dir).empty()) << after;
+  }
 }
 
 TEST(Console, InterruptKeyAtAQuestionWritesCaretCAndEndsWith255) {

@@ -2,8 +2,16 @@
 // is played through the scripted editor, and the track file must equal
 // tests/golden/NAME.92s byte for byte.  A change that moves one pixel of the
 // road or one byte of the layout shows here.
+//
+// With UPDATE_GOLDEN=1 in the environment the replay writes each produced
+// file over its tests/golden/NAME.92s instead (a new NAME.events with its
+// NAME.answers gets its first one): for a change that moves the track on
+// purpose.  The files are still checked against libtifiles.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "tests/Conformance.h"
@@ -13,6 +21,11 @@ namespace {
 
 const std::string GoldenDir = std::string(VELMORA_SOURCE_DIR) + "/tests/golden";
 
+bool UpdatingGolden() {
+  const char* update = std::getenv("UPDATE_GOLDEN");
+  return update && std::string(update) == "1";
+}
+
 TEST(GoldenReplay, EveryRecordedRunGivesItsTrackFileByteForByte) {
   int replayed = 0;
   for (const std::string& entry : ListDir(GoldenDir)) {
@@ -21,7 +34,9 @@ TEST(GoldenReplay, EveryRecordedRunGivesItsTrackFileByteForByte) {
       continue;
     const std::string name = entry.substr(0, entry.size() - suffix.size());
     const std::string golden = ReadFileBytes(GoldenDir + "/" + name + ".92s");
-    ASSERT_FALSE(golden.empty()) << name << ": no golden file";
+    if (!UpdatingGolden()) {
+      ASSERT_FALSE(golden.empty()) << name << ": no golden file";
+    }
     const std::string dir = FreshDir();
     const RunResult run = RunScripted(dir, ReadFileBytes(GoldenDir + "/" + entry),
                                       ReadFileBytes(GoldenDir + "/" + name + ".answers"));
@@ -30,8 +45,18 @@ TEST(GoldenReplay, EveryRecordedRunGivesItsTrackFileByteForByte) {
     const std::string answers = ReadFileBytes(GoldenDir + "/" + name + ".answers");
     const std::string track = answers.substr(0, answers.find('\n'));
     const std::string produced = ReadFileBytes(dir + "/" + track + ".92s");
-    EXPECT_EQ(produced.size(), golden.size()) << name;
-    EXPECT_TRUE(produced == golden) << name << ": the track file differs from the recorded one";
+    ASSERT_FALSE(produced.empty()) << name << ": no track file " << track << ".92s";
+    if (UpdatingGolden()) {
+      if (produced != golden) {
+        std::ofstream out(GoldenDir + "/" + name + ".92s", std::ios::binary | std::ios::trunc);
+        out.write(produced.data(), static_cast<std::streamsize>(produced.size()));
+        ASSERT_TRUE(out.good()) << name << ": the golden file could not be written";
+        std::printf("%s.92s written anew (%zu bytes)\n", name.c_str(), produced.size());
+      }
+    } else {
+      EXPECT_EQ(produced.size(), golden.size()) << name;
+      EXPECT_TRUE(produced == golden) << name << ": the track file differs from the recorded one";
+    }
     ExpectConformingTrackFile(dir + "/" + track + ".92s", track, produced.size());
     ++replayed;
   }

@@ -18,9 +18,9 @@ class MouseTest : public ::testing::Test {
     ResetMouseDriverForTests();
   }
 
-  static MouseRegisters Request(uint16_t function, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  static MouseRegisters Request(MouseFunction function, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
     MouseRegisters regs;
-    regs.AX = function;
+    regs.AX = FunctionNumber(function);
     regs.BX = bx;
     regs.CX = cx;
     regs.DX = dx;
@@ -28,32 +28,47 @@ class MouseTest : public ::testing::Test {
     return regs;
   }
   // Folds in one pending input change (function 3 folds one per request).
-  static MouseRegisters Poll() { return Request(3); }
+  static MouseRegisters Poll() { return Request(MouseFunction::PositionAndButtons); }
 };
 
 TEST_F(MouseTest, ShowCounterShowsAtZeroAndAShowNeverRaisesItAboveZero) {
   struct Step {
-    uint16_t Function;
+    MouseFunction Function;
     int16_t Counter;
   };
+  constexpr MouseFunction Reset = MouseFunction::Reset, Show = MouseFunction::ShowCursor,
+                          Hide = MouseFunction::HideCursor;
   const std::vector<Step> steps = {
-      {0, -1}, {1, 0}, {1, 0}, {2, -1}, {2, -2}, {1, -1}, {1, 0}, {0, -1},
+      {Reset, -1}, {Show, 0}, {Show, 0}, {Hide, -1}, {Hide, -2}, {Show, -1}, {Show, 0}, {Reset, -1},
   };
   for (const Step& step : steps) {
     Request(step.Function);
-    EXPECT_EQ(MouseDriver().ShowCounter, step.Counter) << "after function " << step.Function;
+    EXPECT_EQ(MouseDriver().ShowCounter, step.Counter) << "after function " << FunctionNumber(step.Function);
+  }
+}
+
+TEST_F(MouseTest, ANumberOfNoFunctionLeavesTheRegistersAsTheyAre) {
+  for (uint16_t number : {4, 6, 9, 0x21, 0xFFFF}) {
+    MouseRegisters regs;
+    regs.AX = number;
+    regs.BX = 1, regs.CX = 2, regs.DX = 3;
+    MouseInterrupt(regs);
+    EXPECT_EQ(regs.AX, number);
+    EXPECT_EQ(regs.BX, 1);
+    EXPECT_EQ(regs.CX, 2);
+    EXPECT_EQ(regs.DX, 3);
   }
 }
 
 TEST_F(MouseTest, ResetHidesCursorClearsPressesTakesWholeDisplayAndCentresPointer) {
-  Request(7, 0, 10, 100);
-  Request(8, 0, 10, 100);
+  Request(MouseFunction::HorizontalRange, 0, 10, 100);
+  Request(MouseFunction::VerticalRange, 0, 10, 100);
   PostPointer(50, 60);
   PostButtons(ButtonLeft);
   Poll();
-  Request(1);
-  const MouseRegisters answer = Request(0);
-  EXPECT_EQ(answer.AX, 0xFFFF);  // installed
+  Request(MouseFunction::ShowCursor);
+  const MouseRegisters answer = Request(MouseFunction::Reset);
+  EXPECT_EQ(answer.AX, MouseInstalled);
   const MouseDriverState& driver = MouseDriver();
   EXPECT_EQ(driver.ShowCounter, -1);
   EXPECT_EQ(driver.Presses[0], 0);
@@ -71,10 +86,10 @@ TEST_F(MouseTest, PressCountsArePerButtonSinceTheLastRequestAndThenCleared) {
     PostButtons(state);
     Poll();
   }
-  EXPECT_EQ(Request(5, 0).BX, 2);  // two quick left clicks between two polls: a count of 2
-  EXPECT_EQ(Request(5, 0).BX, 0);
-  EXPECT_EQ(Request(5, 1).BX, 1);
-  EXPECT_EQ(Request(5, 2).BX, 0);
+  EXPECT_EQ(Request(MouseFunction::Presses, 0).BX, 2);  // two quick left clicks between two polls: a count of 2
+  EXPECT_EQ(Request(MouseFunction::Presses, 0).BX, 0);
+  EXPECT_EQ(Request(MouseFunction::Presses, 1).BX, 1);
+  EXPECT_EQ(Request(MouseFunction::Presses, 2).BX, 0);
 }
 
 TEST_F(MouseTest, PressAndReleaseArrivingTogetherAreSeenOneRequestApart) {
@@ -82,40 +97,41 @@ TEST_F(MouseTest, PressAndReleaseArrivingTogetherAreSeenOneRequestApart) {
   PostButtons(0);
   EXPECT_EQ(Poll().BX, ButtonLeft);
   EXPECT_EQ(Poll().BX, 0);
-  EXPECT_EQ(Request(5, 0).BX, 1);
+  EXPECT_EQ(Request(MouseFunction::Presses, 0).BX, 1);
 }
 
 TEST_F(MouseTest, QuickClicksArrivingTogetherCountAtTheNextPressRequest) {
   for (uint8_t state : {ButtonLeft, uint8_t{0}, ButtonLeft, uint8_t{0}}) PostButtons(state);
-  EXPECT_EQ(Request(5, 0).BX, 2);  // every change folded in: both presses counted
+  EXPECT_EQ(Request(MouseFunction::Presses, 0).BX, 2);  // every change folded in: both presses counted
   EXPECT_EQ(Poll().BX, 0);
   EXPECT_FALSE(MouseInputPending());
 }
 
 TEST_F(MouseTest, RangeConfinesThePositionAndSwapsAMinimumAboveTheMaximum) {
   struct Case {
-    uint16_t Function;
+    MouseFunction Function;
     int16_t Low, High;      // as asked
     int16_t RawX, RawY;     // the pointer moved to after the range is set
     int16_t WantMin, WantMax, WantX, WantY;
   };
+  constexpr MouseFunction X = MouseFunction::HorizontalRange, Y = MouseFunction::VerticalRange;
   const std::vector<Case> cases = {
-      {7, 21, 618, 1000, 240, 21, 618, 618, 240},
-      {7, 618, 21, -40, 240, 21, 618, 21, 240},
-      {8, 21, 458, 320, 9000, 21, 458, 320, 458},
-      {8, 458, 21, 320, -1, 21, 458, 320, 21},
-      {7, -10, -10, 5, 5, -10, -10, -10, 5},
+      {X, 21, 618, 1000, 240, 21, 618, 618, 240},
+      {X, 618, 21, -40, 240, 21, 618, 21, 240},
+      {Y, 21, 458, 320, 9000, 21, 458, 320, 458},
+      {Y, 458, 21, 320, -1, 21, 458, 320, 21},
+      {X, -10, -10, 5, 5, -10, -10, -10, 5},
   };
   for (const Case& c : cases) {
     ResetMouseDriverForTests();
     Request(c.Function, 0, static_cast<uint16_t>(c.Low), static_cast<uint16_t>(c.High));
     const MouseDriverState& driver = MouseDriver();
-    EXPECT_EQ(c.Function == 7 ? driver.MinX : driver.MinY, c.WantMin);
-    EXPECT_EQ(c.Function == 7 ? driver.MaxX : driver.MaxY, c.WantMax);
+    EXPECT_EQ(c.Function == X ? driver.MinX : driver.MinY, c.WantMin);
+    EXPECT_EQ(c.Function == X ? driver.MaxX : driver.MaxY, c.WantMax);
     PostPointer(c.RawX, c.RawY);
     const MouseRegisters position = Poll();
-    EXPECT_EQ(static_cast<int16_t>(position.CX), c.WantX) << "function " << c.Function << " " << c.Low << ".." << c.High;
-    EXPECT_EQ(static_cast<int16_t>(position.DX), c.WantY) << "function " << c.Function << " " << c.Low << ".." << c.High;
+    EXPECT_EQ(static_cast<int16_t>(position.CX), c.WantX) << "function " << FunctionNumber(c.Function) << " " << c.Low << ".." << c.High;
+    EXPECT_EQ(static_cast<int16_t>(position.DX), c.WantY) << "function " << FunctionNumber(c.Function) << " " << c.Low << ".." << c.High;
   }
 }
 
@@ -220,8 +236,8 @@ TEST_F(MouseTest, FieldsARequestDoesNotSetCarryThePreviousAnswer) {
   MouseShow(1);  // sets AX only
   EXPECT_EQ(MouseRequestBlock().CX, 123);
   EXPECT_EQ(MouseRequestBlock().DX, 45);
-  MouseReset();  // the driver answers AX = FFFF, BX = 3 buttons
-  EXPECT_EQ(MouseRequestBlock().AX, 0xFFFF);
+  MouseReset();  // the driver answers AX = FFFF (installed), BX = 3 buttons
+  EXPECT_EQ(MouseRequestBlock().AX, MouseInstalled);
   EXPECT_EQ(MouseRequestBlock().BX, 3);
   EXPECT_EQ(MouseRequestBlock().CX, 123);
 }
@@ -238,6 +254,39 @@ TEST_F(MouseTest, RangeThroughTheServicesClampsEveryMovement) {
     EXPECT_LE(x, 618);
     EXPECT_GE(y, 21);
     EXPECT_LE(y, 458);
+  }
+}
+
+// A host may hand over more button changes between two requests than the
+// driver's queue holds (a flood of clicks while the program is busy): the
+// queue keeps its size, the newest state is the one the program reads at the
+// end, and the driver works on as before.
+TEST_F(MouseTest, MoreButtonChangesThanTheQueueHoldsKeepTheNewestStateAndNothingBeyondTheQueue) {
+  constexpr int Queue = static_cast<int>(sizeof MousePendingInput{}.States);
+  for (const int changes : {Queue + 1, Queue + 8, 3 * Queue}) {
+    ResetMouseDriverForTests();
+    MouseReset();
+    for (int i = 0; i < changes - 1; ++i) PostButtons(i % 2 == 0 ? ButtonLeft : 0);
+    PostButtons(ButtonRight);  // the newest state, unlike any before it
+    int polls = 0;
+    uint16_t held = 0;
+    while (MouseInputPending() && polls <= changes) {
+      held = Poll().BX;
+      ++polls;
+    }
+    EXPECT_EQ(polls, Queue) << changes << " changes: one request for each change the queue holds";
+    EXPECT_EQ(held, ButtonRight) << changes << " changes";
+    EXPECT_EQ(MouseButtonCode(), 2) << changes << " changes";
+    // The driver goes on as before: a release and a click after the flood.
+    uint8_t count = 0;
+    MouseLeftPresses(1, count);  // the flood's presses, taken
+    PostButtons(0);
+    PostButtons(ButtonLeft);
+    PostButtons(0);
+    MouseLeftPresses(1, count);
+    EXPECT_EQ(count, 1) << changes << " changes";
+    EXPECT_FALSE(MouseInputPending()) << changes << " changes";
+    EXPECT_EQ(MouseButtonCode(), 0) << changes << " changes";
   }
 }
 

@@ -195,6 +195,96 @@ TEST(Record, EveryKeyAHostHandsOverHasANameThatGivesItBack) {
   EXPECT_FALSE(KeyName(CharacterKey("\xc3", 1), key.Text, 16)) << "a broken character has no name";
 }
 
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+}
+
+const std::string GrassEvents =
+    "key Enter\nclick 10 10\nclick 20 20\nclick 30 30\nclick 40 40\nclick 50 50\nclick 60 60\n"
+    "click 70 70\nclick 80 80\nclick 100 50\n";
+const std::string GrassAnswers = "OVAL\n15\n118\n3\n90\nhi\n";
+
+// A record is written like a track file: unseen while the run goes, then
+// put in place.  It never replaces what the run replays (refused with
+// status 2 before the first question), never writes through a link (the
+// link itself is replaced), says so when it replaces an earlier record, and
+// a run ended by a signal leaves the earlier record as it was.
+TEST(Record, ARecordIsPutInPlaceWholeAndNeverTakesAwayWhatTheRunReplays) {
+  {
+    // --record first while replaying first.events, and with first.answers
+    // as standard input.
+    const std::string dir = FreshDir();
+    WriteText(dir + "/first.events", GrassEvents);
+    WriteText(dir + "/first.answers", GrassAnswers);
+    const RunResult events = RunScripted(dir, GrassEvents, GrassAnswers, {});
+    ASSERT_EQ(events.Status, 0);
+    RunOptions options;
+    options.WorkDir = dir;
+    const std::string editor = ScriptedEditor();
+    const RunResult replayed = RunProgram({editor, dir + "/first.events", "--record", dir + "/first"}, options);
+    EXPECT_EQ(replayed.Status, 2) << replayed.Err;
+    EXPECT_EQ(replayed.Out, "");
+    EXPECT_NE(replayed.Err.find("first.events is the events file being replayed"), std::string::npos) << replayed.Err;
+    const RunResult answers = RunProgram(
+        {"/bin/sh", "-c", "exec \"$0\" events.txt --record first <first.answers", editor}, options);
+    EXPECT_EQ(answers.Status, 2) << answers.Err;
+    EXPECT_EQ(answers.Out, "");
+    EXPECT_NE(answers.Err.find("first.answers is the answers (standard input) being replayed"), std::string::npos)
+        << answers.Err;
+    EXPECT_EQ(ReadFileBytes(dir + "/first.events"), GrassEvents);
+    EXPECT_EQ(ReadFileBytes(dir + "/first.answers"), GrassAnswers);
+  }
+  const std::string plainDir = FreshDir();
+  const RunResult plain = RunScripted(plainDir, GrassEvents, GrassAnswers, {"--record", plainDir + "/run"});
+  ASSERT_EQ(plain.Status, 0) << plain.Err;
+  const std::string record = ReadFileBytes(plainDir + "/run.events");
+  ASSERT_FALSE(record.empty());
+  {
+    // Links at the record's places: replaced, their targets untouched.
+    const std::string dir = FreshDir();
+    WriteText(dir + "/elsewhere", "not a record");
+    ASSERT_EQ(symlink("elsewhere", (dir + "/run.events").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (dir + "/run.answers").c_str()), 0);
+    const RunResult run = RunScripted(dir, GrassEvents, GrassAnswers, {"--record", dir + "/run"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(ReadFileBytes(dir + "/elsewhere"), "not a record");
+    EXPECT_FALSE(FileExists(dir + "/nowhere"));
+    struct stat info;
+    ASSERT_EQ(lstat((dir + "/run.events").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(ReadFileBytes(dir + "/run.events"), record);
+    EXPECT_EQ(ReadFileBytes(dir + "/run.answers"), GrassAnswers);
+  }
+  {
+    // An earlier record: named at the start, replaced at the end; a run
+    // ended by a signal leaves it as it was, and nothing else.
+    const std::string dir = FreshDir();
+    WriteText(dir + "/run.events", "earlier events");
+    WriteText(dir + "/run.answers", "earlier answers");
+    const std::string said = "velmora-trackedit-scripted: the record replaces the earlier " + dir +
+                             "/run.events and " + dir + "/run.answers when the run ends\n";
+    WriteText(dir + "/events.txt", GrassEvents);
+    RunOptions options;
+    options.WorkDir = dir;
+    options.Stdin = "OVAL\n15\n118\n";
+    options.KeepStdinOpen = true;
+    options.InterruptOnText = "Number of lap";
+    const RunResult stopped =
+        RunProgram({ScriptedEditor(), dir + "/events.txt", "--record", dir + "/run"}, options);
+    EXPECT_EQ(stopped.Status, 255) << stopped.Err;
+    EXPECT_EQ(stopped.Err, said);
+    EXPECT_EQ(ReadFileBytes(dir + "/run.events"), "earlier events");
+    EXPECT_EQ(ReadFileBytes(dir + "/run.answers"), "earlier answers");
+    EXPECT_EQ(ListDir(dir), (std::vector<std::string>{"events.txt", "run.answers", "run.events"}));
+    const RunResult run = RunScripted(dir, GrassEvents, GrassAnswers, {"--record", dir + "/run"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err.rfind(said, 0), 0u) << run.Err;
+    EXPECT_EQ(ReadFileBytes(dir + "/run.events"), record);
+    EXPECT_EQ(ReadFileBytes(dir + "/run.answers"), GrassAnswers);
+  }
+}
+
 // A window hands input over whenever it comes, not at the scripted host's
 // pace: a move may arrive at the very request after a click was seen.  The
 // record must still replay to the positions the program used: a click

@@ -16,7 +16,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -61,6 +63,7 @@ struct Typed {
   int PauseMs = 20;
   int AfterStops = 0;  // and the program has stopped this many times (Ctrl-Z)
   int Signal = 0;      // sent to the program after the bytes, from outside (a kill)
+  int Columns = 0;     // the terminal takes this width before the bytes (SIGWINCH); 0: as it is
 };
 
 // Typing steps that answer the opening questions and then the closing ones.
@@ -150,21 +153,23 @@ bool SameSettings(const termios& a, const termios& b) {
 // Runs the scripted editor on a pseudo-terminal in `dir` with `events`,
 // typing `steps`; every wait is bounded.
 TerminalRun RunAtTerminal(const std::string& dir, const std::string& events, const std::vector<Typed>& steps,
-                          int timeoutMs = 30000) {
+                          int timeoutMs = 30000, unsigned short columns = 200,
+                          const std::vector<std::string>& extraArgs = {}) {
   TerminalRun run;
   {
     std::ofstream script(dir + "/events.txt", std::ios::binary);
     script << events;
   }
   int master = -1, slave = -1;
-  winsize size = {25, 200, 0, 0};
+  winsize size = {25, columns, 0, 0};
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return run;
   run.Started = true;
   termios before{};
   tcgetattr(slave, &before);
   int report[2];
   if (pipe(report) != 0) return run;
-  const std::vector<std::string> argv = {ScriptedEditor(), dir + "/events.txt"};
+  std::vector<std::string> argv = {ScriptedEditor(), dir + "/events.txt"};
+  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
   const pid_t shell = fork();
   if (shell == 0) {
     close(master);
@@ -218,6 +223,11 @@ TerminalRun RunAtTerminal(const std::string& dir, const std::string& events, con
     }
     if (found != std::string::npos) searchFrom = found + step.After.size();
     for (const long until = NowMs() + step.PauseMs; NowMs() < until;) drain(5);
+    if (step.Columns > 0) {
+      const winsize resized = {25, static_cast<unsigned short>(step.Columns), 0, 0};
+      ioctl(master, TIOCSWINSZ, &resized);  // the terminal sends SIGWINCH to the program
+      for (const long until = NowMs() + 50; NowMs() < until;) drain(5);
+    }
     for (size_t at = 0; at < step.Bytes.size() && NowMs() < deadline;) {
       const ssize_t put = write(master, step.Bytes.data() + at, step.Bytes.size() - at);
       if (put > 0) at += static_cast<size_t>(put);
@@ -441,6 +451,528 @@ TEST(TerminalConsole, CtrlZGivesTheTerminalBackAndTheModeIsSetAgainOnResume) {
   EXPECT_EQ(run.Status, 0) << run.Screen;
   EXPECT_TRUE(FileExists(dir + "/OVAL.92s"));
   EXPECT_TRUE(run.SettingsKept);
+}
+
+// ---- A terminal of a given width, for what the screen shows across rows.
+//
+// The model keeps what a VT100-like terminal keeps: rows of cells, the
+// cursor and its pending wrap (a character written in the last column
+// leaves the cursor there; the next one begins the next row, and Backspace
+// then moves to the column before the last).  It knows the controls a
+// console or a shell writes: CR, LF, BS, and ESC [ n A (up), n C (right), J
+// (clear to the end of the screen), K (clear to the end of the row); other
+// escape sequences are skipped.  Widths: combining and zero-width characters
+// join the cell before, East Asian wide ones take two cells.
+int ModelColumns(uint32_t point) {
+  if ((point >= 0x0300 && point <= 0x036F) || (point >= 0x200B && point <= 0x200F)) return 0;
+  if ((point >= 0x3000 && point <= 0x9FFF) || (point >= 0x20000 && point <= 0x2FFFD)) return 2;
+  return 1;
+}
+
+struct TerminalModel {
+  explicit TerminalModel(int width) : Width(width) {}
+  int Width;
+  std::vector<std::vector<std::string>> Rows{{}};  // "" stands for the right half of a wide character
+  int Row = 0;
+  int Column = 0;
+  bool Pending = false;
+
+  std::string& Cell(int row, int column) {
+    while (static_cast<int>(Rows.size()) <= row) Rows.emplace_back();
+    std::vector<std::string>& cells = Rows[static_cast<size_t>(row)];
+    if (static_cast<int>(cells.size()) <= column) cells.resize(static_cast<size_t>(column) + 1, " ");
+    return cells[static_cast<size_t>(column)];
+  }
+  // A wide character loses both halves when either is written over.
+  void Clear(int row, int column) {
+    std::string& cell = Cell(row, column);
+    if (cell.empty() && column > 0) Cell(row, column - 1) = " ";
+    if (column + 1 < Width && static_cast<int>(Rows[static_cast<size_t>(row)].size()) > column + 1 &&
+        Cell(row, column + 1).empty())
+      Cell(row, column + 1) = " ";
+    Cell(row, column) = " ";
+  }
+  void Put(const std::string& character, uint32_t point) {
+    const int columns = ModelColumns(point);
+    if (columns == 0) {
+      const int at = Pending ? Column : Column - 1;
+      if (at >= 0) Cell(Row, at) += character;
+      return;
+    }
+    if (Pending || Column + columns > Width) {
+      ++Row;
+      Column = 0;
+      Pending = false;
+    }
+    Clear(Row, Column);
+    Cell(Row, Column) = character;
+    if (columns == 2) {
+      Clear(Row, Column + 1);
+      Cell(Row, Column + 1) = "";
+    }
+    Column += columns;
+    if (Column >= Width) {
+      Column = Width - 1;
+      Pending = true;
+    }
+  }
+  void Write(const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+      const uint8_t byte = static_cast<uint8_t>(bytes[at]);
+      if (byte == 0x1b && at + 1 < bytes.size() && bytes[at + 1] == '[') {
+        size_t end = at + 2;
+        while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) < 0x40) ++end;
+        if (end == bytes.size()) break;
+        const std::string parameter = bytes.substr(at + 2, end - at - 2);
+        const int n = parameter.empty() || parameter[0] == '?' ? 1 : std::max(1, std::atoi(parameter.c_str()));
+        switch (bytes[end]) {
+          case 'A': Row = std::max(0, Row - n); Pending = false; break;
+          case 'C': Column = std::min(Width - 1, Column + n); Pending = false; break;
+          case 'J':
+            Rows.resize(static_cast<size_t>(Row) + 1);
+            if (static_cast<int>(Rows[static_cast<size_t>(Row)].size()) > Column)
+              Rows[static_cast<size_t>(Row)].resize(static_cast<size_t>(Column));
+            break;
+          case 'K':
+            Cell(Row, 0);
+            if (static_cast<int>(Rows[static_cast<size_t>(Row)].size()) > Column)
+              Rows[static_cast<size_t>(Row)].resize(static_cast<size_t>(Column));
+            break;
+          default: break;
+        }
+        at = end + 1;
+        continue;
+      }
+      if (byte == '\r') { Column = 0; Pending = false; ++at; continue; }
+      if (byte == '\n') { ++Row; Pending = false; Cell(Row, 0); ++at; continue; }
+      if (byte == '\b') { Pending = false; if (Column > 0) --Column; ++at; continue; }
+      if (byte < 0x20 || byte == 0x7F) { ++at; continue; }
+      const int length = Utf8Length(byte);
+      const int32_t point = Utf8Decode(reinterpret_cast<const uint8_t*>(bytes.data() + at), length);
+      Put(bytes.substr(at, static_cast<size_t>(length)), point < 0 ? '?' : static_cast<uint32_t>(point));
+      at += static_cast<size_t>(length);
+    }
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& cells : Rows) {
+      std::string line;
+      for (const std::string& cell : cells) line += cell;
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
+  }
+};
+
+// The rows the screen shows for a run on a terminal `width` columns wide.
+std::vector<std::string> ScreenRows(const std::string& bytes, int width) {
+  TerminalModel model(width);
+  model.Write(bytes);
+  return model.Lines();
+}
+
+// The rows from the last one that begins with `prompt` to the next that
+// begins with `next` (or the end), that one left out, with the empty rows
+// at the end dropped.
+std::vector<std::string> RowsFrom(const std::vector<std::string>& rows, const std::string& prompt,
+                                  const std::string& next = "\x01") {
+  size_t first = rows.size();
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].rfind(prompt, 0) == 0) first = i;
+  std::vector<std::string> out;
+  for (size_t i = first; i < rows.size(); ++i) {
+    if (i > first && rows[i].rfind(next, 0) == 0) break;
+    out.push_back(rows[i]);
+  }
+  while (!out.empty() && out.back().empty()) out.pop_back();
+  return out;
+}
+
+std::string Repeat(const std::string& text, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
+}
+
+// The comment as the file holds it: between the 00 after the area and the 00 2D.
+std::string StoredComment(const std::string& file) {
+  if (file.size() < 6) return "(no file)";
+  const size_t end = file.size() - 4;  // 00 2D, then the checksum
+  const size_t start = file.rfind('\0', end - 1);
+  return start == std::string::npos ? "(none)" : file.substr(start + 1, end - start - 1);
+}
+
+TEST(TerminalConsole, RubOutAcrossAWrappedLineLeavesTheScreenAsTheLineStores) {
+  struct Case {
+    const char* Rule;
+    std::vector<Typed> Typing;  // at the comment question, Enter included
+    std::vector<std::string> Rows;  // the comment question's rows at the end
+    int ColumnsAtStart = 80;
+  };
+  const std::string bs = "\x7f";
+  const Case cases[] = {
+      {"Backspace back over the wrap moves up a row", {{CommentPrompt, Repeat("A", 50)}, {"", Repeat(bs, 15) + Enter, 100}},
+       {CommentPrompt + Repeat("A", 35)}},
+      {"Esc clears every row the answer took", {{CommentPrompt, Repeat("D", 126)}, {"", Esc, 300}, {"", "ok" + Enter, 300}},
+       {CommentPrompt + "ok"}},
+      {"Backspace after a character that filled the last column rubs out that one",
+       {{CommentPrompt, Repeat("A", 40)}, {"", bs, 100}, {"", "Z" + Enter, 100}}, {CommentPrompt + Repeat("A", 39) + "Z"}},
+      {"the width is read again when the terminal changes its size",
+       {{CommentPrompt, Repeat("A", 50), 20, 0, 0, 80}, {"", Repeat(bs, 15) + Enter, 100}}, {CommentPrompt + Repeat("A", 35)},
+       200},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = FreshDir();
+    std::vector<Typed> steps = Answers("OVAL", "3\r90\r");
+    steps.insert(steps.end(), c.Typing.begin(), c.Typing.end());
+    const TerminalRun run = RunAtTerminal(dir, EndDrawing, steps, 30000, static_cast<unsigned short>(c.ColumnsAtStart));
+    SKIP_WITHOUT_TERMINAL(run);
+    EXPECT_EQ(run.Failure, "") << c.Rule;
+    ASSERT_EQ(run.Status, 0) << c.Rule;
+    const std::vector<std::string> rows = RowsFrom(ScreenRows(run.Screen, 80), CommentPrompt);
+    EXPECT_EQ(rows, c.Rows) << c.Rule;
+    EXPECT_EQ(CommentPrompt + StoredComment(ReadFileBytes(dir + "/OVAL.92s")), c.Rows.back()) << c.Rule;
+  }
+}
+
+TEST(TerminalConsole, TheEchoShowsWhatTheCalculatorStoresAndRubsOutTheColumnsItTook) {
+  const std::string bs = "\x7f";
+  const TypingCase cases[] = {
+      {"a character outside the calculator's set is echoed as the ? it becomes",
+       {{NamePrompt, "a\xC3\xB1" "b\xE2\x82\xAC" "c\xE4\xB8\xAD" "d\xCE\xB1" "e" + Enter}},
+       "a\xC3\xB1" "b\xE2\x82\xAC" "c\xE4\xB8\xAD" "d\xCE\xB1.92s", NamePrompt + "a\xC3\xB1" "b?c?d\xCE\xB1" "e"},
+      {"a combining accent shows as the ? it is stored as", {{NamePrompt, "e\xCC\x81" + Enter}}, "e\xCC\x81.92s",
+       NamePrompt + "e?"},
+      {"Backspace after a combining accent rubs out what it showed", {{NamePrompt, "ab\xCC\x81"}, {"", bs + Enter, 100}},
+       "ab.92s", NamePrompt + "ab"},
+      {"Backspace after a zero-width space rubs out what it showed",
+       {{NamePrompt, "x\xE2\x80\x8B"}, {"", bs + Enter, 100}}, "x.92s", NamePrompt + "x"},
+      {"a double-width character of the calculator's set is rubbed out whole",
+       {{NamePrompt, "a\xF0\xAD\x92\x8A"}, {"", bs, 100}, {"", "Z" + Enter, 100}}, "aZ.92s", NamePrompt + "aZ"},
+  };
+  for (const TypingCase& c : cases) {
+    const std::string dir = FreshDir();
+    std::vector<Typed> steps = c.NameSteps;
+    const std::vector<Typed> rest = Answers("");
+    steps.insert(steps.end(), rest.begin() + 1, rest.end());
+    const TerminalRun run = RunAtTerminal(dir, EndDrawing, steps, 30000, 80);
+    SKIP_WITHOUT_TERMINAL(run);
+    EXPECT_EQ(run.Failure, "") << c.Rule;
+    EXPECT_EQ(run.Status, 0) << c.Rule;
+    EXPECT_TRUE(FileExists(dir + "/" + c.File)) << c.Rule;
+    EXPECT_EQ(RowsFrom(ScreenRows(run.Screen, 80), NamePrompt, WidthPrompt),
+              std::vector<std::string>({c.Shown}))
+        << c.Rule;
+  }
+}
+
+TEST(TerminalConsole, ARecordHoldsWhatTheLineReceivedSoTheReplayMakesTheSameFile) {
+  // The rest of a two-byte character comes after the wait for it ran out:
+  // the line stores "A??B", and so must the record.
+  const std::string dir = FreshDir();
+  std::vector<Typed> steps = {{NamePrompt, "A\xC3"}, {"", "\xA9" "B" + Enter, 200}};
+  const std::vector<Typed> rest = Answers("");
+  steps.insert(steps.end(), rest.begin() + 1, rest.end());
+  const TerminalRun run = RunAtTerminal(dir, EndDrawing, steps, 30000, 200, {"--record", dir + "/rec"});
+  SKIP_WITHOUT_TERMINAL(run);
+  ASSERT_EQ(run.Status, 0) << run.Screen;
+  const std::string made = ReadFileBytes(dir + "/A??B.92s");
+  ASSERT_FALSE(made.empty()) << ListDir(dir).size();
+  const std::string again = FreshDir();
+  RunOptions options;
+  options.Stdin = ReadFileBytes(dir + "/rec.answers");
+  options.WorkDir = again;
+  const RunResult replay = RunProgram({ScriptedEditor(), dir + "/rec.events"}, options);
+  EXPECT_EQ(replay.Status, 0) << replay.Err;
+  EXPECT_EQ(ReadFileBytes(again + "/A??B.92s"), made) << "replay made: " << ListDir(again).size() << " entries";
+}
+
+// ---- A real shell's job control: an interactive bash on a pseudo-terminal
+// of its own, commands typed into it as a user types them.  Every wait is
+// bounded; at the end every process of the session is killed, so a job left
+// stopped for ever fails the test instead of hanging it.
+struct ShellSession {
+  int Master = -1;
+  int Slave = -1;
+  pid_t Bash = -1;
+  std::string Screen;
+
+  bool Start(const std::string& dir) {
+    if (access("/bin/bash", X_OK) != 0) return false;
+    winsize size = {25, 200, 0, 0};
+    if (openpty(&Master, &Slave, nullptr, nullptr, &size) != 0) return false;
+    Bash = fork();
+    if (Bash == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      setsid();
+      ioctl(Slave, TIOCSCTTY, 0);
+      for (int fd = 0; fd < 3; ++fd) dup2(Slave, fd);
+      for (int fd = 3; fd < 256; ++fd) close(fd);
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      setenv("PS1", "$ ", 1);
+      setenv("TERM", "dumb", 1);
+      setenv("HISTFILE", "/dev/null", 1);
+      setenv("INPUTRC", "/dev/null", 1);
+      execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    fcntl(Master, F_SETFL, O_NONBLOCK);
+    return WaitFor("$ ", 0, 5000) != std::string::npos;
+  }
+  ~ShellSession() {
+    if (Bash > 0) {
+      // The whole session: bash and any job it left behind.
+      for (const std::string& entry : ListDir("/proc")) {
+        if (entry.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(entry));
+        if (getsid(pid) == Bash) kill(pid, SIGKILL);
+      }
+      kill(Bash, SIGKILL);
+      waitpid(Bash, nullptr, 0);
+    }
+    if (Master >= 0) close(Master);
+    if (Slave >= 0) close(Slave);
+  }
+  void Drain(int waitMs) {
+    pollfd fd = {Master, POLLIN, 0};
+    if (poll(&fd, 1, waitMs) <= 0) return;
+    char buf[4096];
+    const ssize_t got = read(Master, buf, sizeof buf);
+    if (got > 0) Screen.append(buf, static_cast<size_t>(got));
+  }
+  // Where `text` shows from `from` on, waiting at most `timeoutMs`; npos when it never does.
+  size_t WaitFor(const std::string& text, size_t from, int timeoutMs) {
+    for (const long until = NowMs() + timeoutMs;;) {
+      const size_t at = Screen.find(text, from);
+      if (at != std::string::npos || NowMs() >= until) return at;
+      Drain(5);
+    }
+  }
+  // The number after `label` (a word the commands echo), shown from `from` on; -1 when none comes.
+  long NumberAfter(const std::string& label, size_t from, int timeoutMs) {
+    for (const long until = NowMs() + timeoutMs;;) {
+      for (size_t at = from; (at = Screen.find(label, at)) != std::string::npos; ++at) {
+        const size_t digits = at + label.size();
+        size_t end = digits;
+        while (end < Screen.size() && Screen[end] >= '0' && Screen[end] <= '9') ++end;
+        if (end > digits && end < Screen.size()) return std::stol(Screen.substr(digits, end - digits));
+      }
+      if (NowMs() >= until) return -1;
+      Drain(5);
+    }
+  }
+  // A job of the shell holds the terminal and reads it in the console's own
+  // mode (no line editing): the editor waits for keys.
+  bool WaitJobReading(int timeoutMs) {
+    for (const long until = NowMs() + timeoutMs; NowMs() < until;) {
+      pid_t foreground = 0;
+      termios now{};
+      if (ioctl(Master, TIOCGPGRP, &foreground) == 0 && foreground != Bash && tcgetattr(Slave, &now) == 0 &&
+          !(now.c_lflag & ICANON))
+        return true;
+      Drain(5);
+    }
+    return false;
+  }
+  void Type(const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+      const ssize_t put = write(Master, bytes.data() + at, bytes.size() - at);
+      if (put > 0) at += static_cast<size_t>(put);
+      else Drain(5);
+    }
+  }
+};
+
+// The state letter of process `pid` in /proc (T: stopped), or '?'.
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+  const size_t at = stat.rfind(')');
+  return at == std::string::npos || at + 2 >= stat.size() ? '?' : stat[at + 2];
+}
+
+bool WaitStopped(pid_t pid, ShellSession& shell, int timeoutMs) {
+  for (const long until = NowMs() + timeoutMs; NowMs() < until; shell.Drain(5))
+    if (ProcessState(pid) == 'T') return true;
+  return false;
+}
+
+// The process has ended (its status is the shell's to collect).
+bool WaitEnded(pid_t pid, ShellSession& shell, int timeoutMs) {
+  for (const long until = NowMs() + timeoutMs; NowMs() < until; shell.Drain(5)) {
+    const char state = ProcessState(pid);
+    if (state == '?' || state == 'Z') return true;
+  }
+  return false;
+}
+
+// Kills the job with `kill` (the shell's kill command and its arguments),
+// waits until it has ended, and returns the status the shell has for it.
+long KillJob(ShellSession& shell, pid_t job, const std::string& kill) {
+  size_t from = shell.Screen.size();
+  shell.Type("kill " + kill + "\r");
+  if (!WaitEnded(job, shell, 5000)) return -1;  // still there: stopped for ever
+  shell.WaitFor("$ ", from, 5000);
+  from = shell.Screen.size();
+  // The shell keeps the status of a background job by its process id.
+  shell.Type("wait " + std::to_string(job) + "; echo \"st=$?\"\r");
+  return shell.NumberAfter("st=", from, 5000);
+}
+
+// Answers the editor's questions one after the other, each once it shows
+// and the editor reads: the name (unless it is empty: answered already),
+// then the rest.
+void AnswerQuestions(ShellSession& shell, size_t from, const std::string& name) {
+  const std::pair<std::string, std::string> replies[] = {{NamePrompt, name}, {WidthPrompt, "15"},
+                                                         {HeightPrompt, "118"}, {LapsPrompt, "3"},
+                                                         {AnglePrompt, "90"}, {CommentPrompt, "hi"}};
+  for (const auto& [prompt, reply] : replies) {
+    if (reply.empty()) continue;
+    const size_t at = shell.WaitFor(prompt, from, 5000);
+    if (at == std::string::npos || !shell.WaitJobReading(5000)) return;
+    from = at + 1;
+    shell.Type(reply + Enter);
+  }
+}
+
+#define SKIP_WITHOUT_SHELL(started) \
+  if (!(started)) GTEST_SKIP() << "no bash or no pseudo-terminal here"
+
+TEST(TerminalConsole, ABackgroundJobEndsOnEachEndingSignalWithItsStatus) {
+  // The job stops as soon as it wants the terminal (SIGTTOU), as any
+  // program does; a kill must end it from there, not leave it stopped.
+  const struct {
+    const char* Kill;
+    int Status;
+  } cases[] = {{"-TERM %1", 128 + SIGTERM}, {"-HUP %1", 128 + SIGHUP},
+               {"-INT %1; kill -CONT %1", 255}};  // the shell continues a stopped job after TERM and HUP only
+  for (const auto& c : cases) {
+    const std::string dir = FreshDir();
+    std::ofstream(dir + "/events.txt") << EndDrawing;
+    ShellSession shell;
+    SKIP_WITHOUT_SHELL(shell.Start(dir));
+    size_t from = shell.Screen.size();
+    shell.Type("'" + ScriptedEditor() + "' events.txt 2>err.txt & echo \"job $!\"\r");
+    const long job = shell.NumberAfter("job ", from, 5000);
+    ASSERT_GT(job, 0) << c.Kill << "\n" << shell.Screen;
+    EXPECT_TRUE(WaitStopped(static_cast<pid_t>(job), shell, 5000)) << c.Kill;
+    from = shell.Screen.size();
+    EXPECT_EQ(KillJob(shell, static_cast<pid_t>(job), c.Kill), c.Status) << c.Kill << "\n" << shell.Screen.substr(from);
+  }
+}
+
+TEST(TerminalConsole, AJobStoppedAndSentToTheBackgroundEndsOnAKill) {
+  const std::string dir = FreshDir();
+  std::ofstream(dir + "/events.txt") << EndDrawing;
+  ShellSession shell;
+  SKIP_WITHOUT_SHELL(shell.Start(dir));
+  size_t from = shell.Screen.size();
+  shell.Type("'" + ScriptedEditor() + "' events.txt 2>err.txt\r");
+  ASSERT_NE(shell.WaitFor(NamePrompt, from, 5000), std::string::npos) << shell.Screen;
+  ASSERT_TRUE(shell.WaitJobReading(5000));
+  shell.Type("OV");
+  ASSERT_NE(shell.WaitFor(NamePrompt + "OV", from, 5000), std::string::npos);
+  shell.Type("\x1a");
+  ASSERT_NE(shell.WaitFor("Stopped", from, 5000), std::string::npos) << shell.Screen;
+  from = shell.Screen.size();
+  shell.Type("bg; echo \"job $(jobs -p %1)\"\r");
+  const long job = shell.NumberAfter("job ", from, 5000);
+  ASSERT_GT(job, 0) << shell.Screen.substr(from);
+  EXPECT_EQ(KillJob(shell, static_cast<pid_t>(job), "%1"), 128 + SIGTERM) << shell.Screen.substr(from);
+}
+
+TEST(TerminalConsole, CtrlZAndFgResumeTheEditorUnderAParentAsMakeRunsIt) {
+  // Ctrl-Z stops the parent (make) at once and the editor a moment later:
+  // here the shell has taken the terminal back before the editor handles its
+  // stop, the order in which the race goes wrong.  fg must resume it.
+  const std::string dir = FreshDir();
+  std::ofstream(dir + "/events.txt") << EndDrawing;
+  std::ofstream(dir + "/run.sh") << "echo \"ed $$\"\nexec '" << ScriptedEditor() << "' events.txt 2>err.txt\n";
+  ShellSession shell;
+  SKIP_WITHOUT_SHELL(shell.Start(dir));
+  size_t from = shell.Screen.size();
+  shell.Type("(echo \"sub $BASHPID\"; sh run.sh; echo \"st=$?\")\r");
+  const long parent = shell.NumberAfter("sub ", from, 5000);
+  const long editor = shell.NumberAfter("ed ", from, 5000);
+  ASSERT_GT(parent, 0) << shell.Screen;
+  ASSERT_GT(editor, 0) << shell.Screen;
+  ASSERT_NE(shell.WaitFor(NamePrompt, from, 5000), std::string::npos) << shell.Screen;
+  ASSERT_TRUE(shell.WaitJobReading(5000));
+  kill(static_cast<pid_t>(parent), SIGTSTP);
+  ASSERT_NE(shell.WaitFor("Stopped", from, 5000), std::string::npos) << shell.Screen;
+  kill(static_cast<pid_t>(editor), SIGTSTP);
+  EXPECT_TRUE(WaitStopped(static_cast<pid_t>(editor), shell, 5000));
+  from = shell.Screen.size();
+  shell.Type("fg\r");
+  AnswerQuestions(shell, from, "OVAL");
+  EXPECT_EQ(shell.NumberAfter("st=", from, 5000), 0) << shell.Screen.substr(from);
+  EXPECT_TRUE(FileExists(dir + "/OVAL.92s"));
+}
+
+TEST(TerminalConsole, AfterCtrlZAndFgTheQuestionAndTheAnswerSoFarShowAgain) {
+  const std::string dir = FreshDir();
+  std::ofstream(dir + "/events.txt") << EndDrawing;
+  ShellSession shell;
+  SKIP_WITHOUT_SHELL(shell.Start(dir));
+  size_t from = shell.Screen.size();
+  shell.Type("'" + ScriptedEditor() + "' events.txt 2>err.txt\r");
+  ASSERT_NE(shell.WaitFor(NamePrompt, from, 5000), std::string::npos) << shell.Screen;
+  ASSERT_TRUE(shell.WaitJobReading(5000));
+  shell.Type("ZT");
+  // Ctrl-Z throws away the input not yet read: it comes once ZT has been.
+  ASSERT_NE(shell.WaitFor(NamePrompt + "ZT", from, 5000), std::string::npos);
+  shell.Type("\x1a");
+  ASSERT_NE(shell.WaitFor("Stopped", from, 5000), std::string::npos) << shell.Screen;
+  from = shell.Screen.size();
+  shell.Type("fg\r");
+  ASSERT_TRUE(shell.WaitJobReading(5000));
+  for (const long until = NowMs() + 100; NowMs() < until;) shell.Drain(5);
+  const size_t resumed = shell.Screen.size();
+  shell.Type("A" + Enter);
+  AnswerQuestions(shell, resumed, "");
+  // fg's status is the job's.
+  shell.WaitFor("$ ", shell.Screen.find(CommentPrompt, resumed), 5000);
+  shell.Type("echo \"st=$?\"\r");
+  EXPECT_EQ(shell.NumberAfter("st=", from, 5000), 0) << shell.Screen.substr(from);
+  EXPECT_TRUE(FileExists(dir + "/ZTA.92s"));
+  // The rows after fg: the question and the answer, then the next question.
+  const std::vector<std::string> rows = ScreenRows(shell.Screen.substr(from), 200);
+  EXPECT_EQ(RowsFrom(rows, NamePrompt, WidthPrompt), std::vector<std::string>({NamePrompt + "ZTA"}))
+      << shell.Screen.substr(from);
+}
+
+// A key sequence longer than the console keeps of one (ESC [ and twenty
+// digits) is dropped up to its final byte all the same, and what follows it
+// is read as typed; a byte that cannot belong to it ends it and is read as
+// itself, an Enter included, which ends the line.
+TEST(TerminalConsole, SequencesLongerThanTheConsoleKeepsEndWhereTheyEnd) {
+  const std::string digits(20, '7');
+  const TypingCase cases[] = {
+      {"twenty digits and ~, then a word",
+       {{NamePrompt, Esc + "[" + digits + "~OVAL" + Enter}}, "OVAL.92s", NamePrompt + "OVAL"},
+      {"sixteen bytes with the ~, then a word",
+       {{NamePrompt, Esc + "[" + std::string(14, '7') + "~OVAL" + Enter}}, "OVAL.92s", NamePrompt + "OVAL"},
+      {"an Enter inside the sequence ends the line",
+       {{NamePrompt, "OV" + Esc + "[" + digits + Enter}}, "OV.92s", NamePrompt + "OV"},
+      {"a character of two bytes inside it is kept",
+       {{NamePrompt, Esc + "[" + digits + "\xC3\xA9t\xC3\xA9" + Enter}}, "\xC3\xA9t\xC3\xA9.92s",
+       NamePrompt + "\xC3\xA9t\xC3\xA9"},
+  };
+  for (const TypingCase& c : cases) {
+    const std::string dir = FreshDir();
+    std::vector<Typed> steps = c.NameSteps;
+    const std::vector<Typed> rest = Answers("");
+    steps.insert(steps.end(), rest.begin() + 1, rest.end());
+    const TerminalRun run = RunAtTerminal(dir, EndDrawing, steps);
+    SKIP_WITHOUT_TERMINAL(run);
+    EXPECT_EQ(run.Failure, "") << c.Rule;
+    EXPECT_EQ(run.Status, 0) << c.Rule << "\n" << run.Screen;
+    std::vector<std::string> files = {c.File, "events.txt", "stderr.txt"};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(ListDir(dir), files) << c.Rule;
+    EXPECT_EQ(LineOf(run, NamePrompt), c.Shown) << c.Rule;
+    EXPECT_EQ(LineOf(run, WidthPrompt), WidthPrompt + "15") << c.Rule << ": the next answer as typed";
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "system/Charset.h"
+#include "system/Utf8.h"
 
 // The library's header uses C's `restrict`, which C++ spells __restrict.
 #define restrict __restrict
@@ -15,23 +16,8 @@
 namespace {
 
 std::string Utf8(uint32_t point) {
-  std::string out;
-  if (point < 0x80) {
-    out += static_cast<char>(point);
-  } else if (point < 0x800) {
-    out += static_cast<char>(0xC0 | (point >> 6));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    out += static_cast<char>(0xE0 | (point >> 12));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (point >> 18));
-    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  }
-  return out;
+  uint8_t bytes[4];
+  return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(Utf8Encode(point, bytes)));
 }
 
 // What the character becomes when libticonv converts it: plain ASCII as it

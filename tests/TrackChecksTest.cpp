@@ -43,8 +43,19 @@ std::string JsonArray(const std::vector<std::string>& texts) {
   return out + "]}";
 }
 
+// A run of three straight legs through `corners`, open between the first and
+// the last, with the four segments and the start given as "x y" clicks.
+std::string OpenRoad(const std::vector<const char*>& corners, const std::vector<const char*>& clicks) {
+  std::string events;
+  for (const char* p : corners) events += std::string("click ") + p + "\n";
+  events += "key Enter\n";
+  for (const char* p : clicks) events += std::string("click ") + p + "\n";
+  return events;
+}
+
 TEST(TrackChecks, EachUnraceableTrackIsWarnedAboutByTheEditorAndTheInspector) {
   const std::string oval = std::string(OvalCentreLine) + OvalMarkers;
+  const std::string open = "the road is not a closed circuit: no grass is enclosed by road";
   const ChecksCase cases[] = {
       {"a closed oval, segment 4's grass line across its road", oval + OvalStart, "3", {}},
       {"an open line",
@@ -68,6 +79,27 @@ TEST(TrackChecks, EachUnraceableTrackIsWarnedAboutByTheEditorAndTheInspector) {
        {"marker 3 has both points at (240, 40)"}},
       {"laps 0", oval + OvalStart, "0", {"laps is 0: the race has no lap"}},
       {"laps negative", oval + OvalStart, "-1", {"laps is 65535, above 32767: the answer -1 stored in 16 bits"}},
+      {"laps 32767, the largest the game takes", oval + OvalStart, "32767", {}},
+      {"laps 32768, the first negative", oval + OvalStart, "32768",
+       {"laps is 32768, above 32767: the answer -32768 stored in 16 bits"}},
+      // Open on one side each: the grass inside is reached from the frame
+      // only by a step up, down, left or right.
+      {"a road open at the bottom (\u2229)",
+       OpenRoad({"100 200", "100 60", "380 60", "380 200"},
+                {"80 130", "120 130", "240 40", "240 80", "360 130", "400 130", "160 40", "160 80", "100 120"}),
+       "3", {open}},
+      {"a road open at the top (\u222A)",
+       OpenRoad({"100 40", "100 180", "380 180", "380 40"},
+                {"80 110", "120 110", "240 160", "240 200", "360 110", "400 110", "160 160", "160 200", "100 100"}),
+       "3", {open}},
+      {"a road open on the right (\u2282)",
+       OpenRoad({"400 60", "100 60", "100 180", "400 180"},
+                {"250 40", "250 80", "80 120", "120 120", "250 160", "250 200", "320 40", "320 80", "200 60"}),
+       "3", {open}},
+      {"a road open on the left (\u2283)",
+       OpenRoad({"80 60", "380 60", "380 180", "80 180"},
+                {"230 40", "230 80", "360 120", "400 120", "230 160", "230 200", "150 40", "150 80", "200 60"}),
+       "3", {open}},
       {"segment 4 off the road, its grass line too",
        std::string(OvalCentreLine) +
            "click 240 15\nclick 240 70\nclick 460 110\nclick 410 110\nclick 240 225\nclick 240 170\n"

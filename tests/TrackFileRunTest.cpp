@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "tests/Conformance.h"
@@ -265,6 +268,93 @@ TEST(TrackFileRun, ClosingReportNamesTheFileItsSizeAndTheReplacedFile) {
       EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s~"), c.Earlier ? EarlierContent : OlderBackup) << c.Rule;
     }
   }
+}
+
+struct BackupInTheWay {
+  const char* Rule;
+  const char* Reason;                        // as the two lines on standard error give it
+  std::function<bool(const std::string&)> Make;  // puts it at the path; false: cannot here
+  mode_t Type;                               // what must still be there after the run
+};
+
+// The backup is an addition and never makes a run fail: where OVAL.92s~
+// cannot take the earlier file, the earlier file is replaced without a
+// backup, the thing at OVAL.92s~ stays as it was (a FIFO is not opened, so
+// nothing waits for it), and standard error says so right after the name
+// answer and again in the closing line.
+TEST(TrackFileRun, BackupThatCannotBeMadeNeverCostsTheTrack) {
+  const BackupInTheWay cases[] = {
+      {"a folder", "a folder is there",
+       [](const std::string& path) {
+         if (mkdir(path.c_str(), 0755) != 0) return false;
+         WriteFile(path + "/inside", "kept");
+         return true;
+       },
+       S_IFDIR},
+      {"a FIFO", "a FIFO is there", [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; },
+       S_IFIFO},
+      {"a device", "a device is there",
+       [](const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, S_IFCHR},
+  };
+  for (const BackupInTheWay& c : cases) {
+    const std::string dir = FreshDir();
+    WriteFile(dir + "/OVAL.92s", EarlierContent);
+    if (!c.Make(dir + "/OVAL.92s~")) {
+      std::printf("skipped %s: cannot make one here (%s)\n", c.Rule, std::strerror(errno));
+      continue;
+    }
+    const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + "3\n90\nhi\n");
+    ASSERT_EQ(run.Status, 0) << c.Rule << run.Out << run.Err;
+    EXPECT_EQ(ToHex(AsBytes(ReadFileBytes(dir + "/OVAL.92s"))), ToHex(AllGrassExampleFile())) << c.Rule;
+    struct stat info;
+    ASSERT_EQ(lstat((dir + "/OVAL.92s~").c_str(), &info), 0) << c.Rule;
+    EXPECT_EQ(info.st_mode & S_IFMT, c.Type) << c.Rule;
+    if (c.Type == S_IFDIR) {
+      EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s~/inside"), "kept");
+    }
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(dir.c_str(), real), nullptr);
+    const std::string early =
+        std::string("OVAL.92s: the earlier file will be replaced and cannot be kept as OVAL.92s~: ") + c.Reason + "\n";
+    const std::string closing = "wrote " + std::string(real) +
+                                "/OVAL.92s, 156 bytes, replaced the earlier file; it could not be kept as OVAL.92s~: " +
+                                c.Reason + "\n";
+    EXPECT_EQ(run.Err.substr(0, early.size() + closing.size()), early + closing) << c.Rule;
+    EXPECT_EQ(run.Out.find("OVAL.92s"), std::string::npos) << "standard output stays the dialogue";
+
+    // Said before the width question, while the user can still stop.
+    RunOptions options;
+    options.Stdin = "OVAL\n";
+    options.KeepStdinOpen = true;
+    options.WorkDir = dir;
+    options.InterruptOnText = "Width in words";
+    const RunResult stopped = RunProgram({ScriptedEditor(), dir + "/events.txt"}, options);
+    EXPECT_EQ(stopped.Status, 255) << c.Rule << stopped.Err;
+    EXPECT_EQ(stopped.Err, early) << c.Rule;
+  }
+}
+
+// The longest name there is, 8 characters of 4 bytes each, replacing an
+// earlier file: the earlier file is kept under the whole name and "~", no
+// byte of it cut.
+TEST(TrackFileRun, LongestNameInBytesKeepsTheEarlierFileUnderItsWholeBackupName) {
+  std::string name;
+  for (int i = 0; i < 8; ++i) name += "\xF0\x9F\x9A\x97";  // U+1F697, a car
+  const std::string dir = FreshDir();
+  const std::string opening = name + "\n15\n118\n";
+  const RunResult first = RunScripted(dir, ExampleEvents, opening + "3\n90\nfirst\n");
+  ASSERT_EQ(first.Status, 0) << first.Out << first.Err;
+  const std::string earlier = ReadFileBytes(dir + "/" + name + ".92s");
+  ASSERT_FALSE(earlier.empty());
+  const RunResult second = RunScripted(dir, ExampleEvents, opening + "3\n90\nsecond\n");
+  ASSERT_EQ(second.Status, 0) << second.Out << second.Err;
+  EXPECT_EQ(LeftBehind(dir), (std::vector<std::string>{name + ".92s", name + ".92s~"}));
+  EXPECT_EQ(ReadFileBytes(dir + "/" + name + ".92s~"), earlier);
+  EXPECT_NE(ReadFileBytes(dir + "/" + name + ".92s"), earlier);
+  const std::string tail = ", replaced the earlier file (kept as " + name + ".92s~)\n";
+  const std::string report = second.Err.substr(0, second.Err.find('\n') + 1);
+  ASSERT_GE(report.size(), tail.size()) << second.Err;
+  EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -35,6 +36,18 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
 void SetBE16(Bytes& image, size_t at, uint16_t value) {
   image[at] = static_cast<uint8_t>(value >> 8);
   image[at + 1] = static_cast<uint8_t>(value);
+}
+
+// The all-grass example's fields over an area of three runs: 100 grass,
+// 50 road, and the other 28,170 grass as a three-byte code at offset 148.
+Bytes ThreeRunFile() {
+  const uint8_t runs[] = {0x64, 0x32, 0xFF, 0x6E, 0x0A};
+  uint8_t name[NameFieldBytes];
+  NameField("OVAL", 4, name);
+  const uint8_t comment[] = {'h', 'i'};
+  MemorySink file;
+  WriteTrackFileImage(file.Sink, name, AllGrassExampleInfo(), runs, sizeof runs, comment, sizeof comment);
+  return file.Written;
 }
 
 struct DamageCase {
@@ -75,6 +88,11 @@ TEST(TrackInfo, NamesTheFirstFaultOfADamagedTrackWithItsOffsetAndExitsWithOne) {
        "offset 76 (0x4C), size field", "length"},
       {"data length of 65535", [](Bytes& b) { SetBE16(b, 86, 0xFFFF); }, "offset 86 (0x56), data length",
        "length"},
+      {"attribute", [](Bytes& b) { b[73] = 0x01; }, "offset 73 (0x49), attribute", "container header"},
+      // A fault further into the area is named at its own offset, as part of
+      // the area, not of a field of the fixed part.
+      {"the third run overruns the area", [](Bytes& b) { b = ThreeRunFile(); b[150] = 0x0B; },
+       "offset 148 (0x94)", "overruns"},
   };
   for (const DamageCase& c : cases) {
     const std::string dir = FreshDir();
@@ -358,6 +376,41 @@ TEST(TrackInfo, CommentIsConvertedBackFromTheCalculatorsCharacterSet) {
   const RunResult run = Inspect(dir, {"--json", "LOOP.92s"});
   ASSERT_EQ(run.Status, 0) << run.Out;
   EXPECT_NE(run.Out.find("\"comment\":\"" + comment + "\""), std::string::npos) << run.Out;
+}
+
+// A start that is no place in the area (a file made by hand: the editor's
+// pointer never leaves it) is warned about as outside it, with its text;
+// the area runs from 0 to width - 1 and height - 1.
+TEST(TrackInfo, StartOutsideTheAreaIsWarnedAboutAsOutsideIt) {
+  struct StartCase {
+    uint16_t X, Y;
+    const char* Warning;
+  };
+  const StartCase cases[] = {
+      {240, 50, "  warning: the start (240, 50) is outside the area\n"},
+      {1000, 50, "  warning: the start (1000, 50) is outside the area\n"},
+      {100, 118, "  warning: the start (100, 118) is outside the area\n"},
+      {239, 117, "  warning: the start (239, 117) is on grass, not on the road\n"},
+  };
+  for (const StartCase& c : cases) {
+    TrackInfoFields info = AllGrassExampleInfo();
+    info.StartX64 = static_cast<uint16_t>(c.X * 64);
+    info.StartY64 = static_cast<uint16_t>(c.Y * 64);
+    uint8_t name[NameFieldBytes];
+    NameField("OVAL", 4, name);
+    const uint8_t runs[] = {0xFF, 0x6E, 0xA0};
+    MemorySink file;
+    WriteTrackFileImage(file.Sink, name, info, runs, sizeof runs, nullptr, 0);
+    const std::string dir = FreshDir();
+    WriteBytes(dir + "/OVAL.92s", file.Written);
+    const RunResult run = Inspect(dir, {"OVAL.92s"});
+    EXPECT_EQ(run.Status, 0) << c.Warning << run.Out;
+    const size_t warned = run.Out.find(c.Warning);
+    ASSERT_NE(warned, std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("the start (", warned + std::strlen(c.Warning)), std::string::npos)
+        << "one warning for the start: " << run.Out;
+    EXPECT_EQ(run.Out.find("the start ("), warned + std::strlen("  warning: ")) << "one warning for the start";
+  }
 }
 
 }  // namespace

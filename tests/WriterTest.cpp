@@ -397,17 +397,50 @@ TEST(WriteTrackFile, UnprivilegedRunUsesAnUnnamedFileToo) {
   EXPECT_EQ(info.st_uid, 65534u);
 }
 
+struct ForbiddenBackupCase {
+  const char* Rule;
+  mode_t FolderMode;  // the folder's mode
+  mode_t BackupMode;  // the older backup's, owned by root
+};
+
+// An older backup that the user may not replace costs only the backup: the
+// earlier file is replaced without one and the older backup stays, whether
+// that shows before (a file the user may not write) or only in the rename
+// (another user's file in a folder with the sticky bit).
+TEST(WriteTrackFile, BackupTheUserMayNotReplaceCostsOnlyTheBackup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become user 65534 beside files of root's";
+  const ForbiddenBackupCase cases[] = {
+      {"read-only older backup", 0777, 0444},
+      {"another user's backup in a sticky folder", 01777, 0666},
+  };
+  for (const ForbiddenBackupCase& c : cases) {
+    const std::string dir = FreshDir();
+    ASSERT_EQ(chmod(dir.c_str(), c.FolderMode), 0);
+    WriteFile(dir + "/OVAL.92s", EarlierContent);
+    ASSERT_EQ(chown((dir + "/OVAL.92s").c_str(), 65534, 65534), 0);
+    WriteFile(dir + "/OVAL.92s~", OlderBackup);
+    ASSERT_EQ(chmod((dir + "/OVAL.92s~").c_str(), c.BackupMode), 0);
+    WriterSetup setup;
+    setup.AsNobody = true;
+    const WriterRun run = RunWriter(dir, setup);
+    ASSERT_EQ(run.Status, 0) << c.Rule << ": " << run.Out;
+    EXPECT_EQ(ToHex(FileBytes(dir + "/OVAL.92s")), ToHex(AllGrassExampleFile())) << c.Rule;
+    EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s~"), OlderBackup) << c.Rule;
+    EXPECT_EQ(ListDir(dir), (std::vector<std::string>{"OVAL.92s", "OVAL.92s~"})) << c.Rule;
+  }
+}
+
 struct FolderCase {
   const char* Rule;
   const char* Folder;  // made a folder
   bool Earlier;        // an earlier OVAL.92s
 };
 
-// A folder where the file or its backup must go fails before any question.
+// A folder where the file must go fails before any question.  (One at the
+// backup's name costs only the backup: TrackFileRun.BackupThatCannotBeMade…)
 TEST(WriteTrackFile, FolderInTheWayFailsBeforeAnythingIsWritten) {
   const FolderCase cases[] = {
       {"the file's name", "OVAL.92s", false},
-      {"the backup's name, with an earlier file", "OVAL.92s~", true},
   };
   for (const FolderCase& c : cases) {
     const std::string dir = FreshDir();

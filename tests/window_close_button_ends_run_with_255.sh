@@ -2,7 +2,8 @@
 # Closing the window as a window manager's close button does (a
 # WM_DELETE_WINDOW message) ends the run with exit status 255 in each step
 # that waits in the window: the centre line, the markers, the start.  No
-# track file is written and the closing questions are never asked.
+# track file is written and the closing questions are never asked.  While
+# each step waits for its click the window draws the cursor at the pointer.
 set -u
 BUILD=${1:?build folder}
 SRC=${2:?source folder}
@@ -22,6 +23,10 @@ for step in centre-line markers start; do
     continue
   fi
   xs_reach_step "$step" "$step"
+  # Its white inside, one pixel right of and two below its tip, on the grass
+  # at (200, 90), a place every step's pointer range holds.
+  xs_move 200 90
+  xs_wait_until 10 xs_shows "$XS_WHITE" 201 92 || xs_fail "$step: the cursor is not drawn at the pointer"
   xs_window_exists || xs_fail "$step: the window is gone before it was closed"
   xs_close
   xs_editor_wait 20

@@ -4,7 +4,8 @@
 # ends with exit status 1, and writes no file.  That line is all it says:
 # nothing on standard error, whatever the environment holds of the display
 # servers that are not there (no runtime folder for a Wayland socket, a
-# DISPLAY that names no X server).
+# DISPLAY that names no X server), and when SDL_VIDEODRIVER names a driver
+# that shows nothing (offscreen, dummy) or is empty.
 set -u
 BUILD=$(cd "${1:?build folder}" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-nodisplay.XXXXXX")
@@ -28,11 +29,18 @@ cases=(
 )
 [ -n "$free_display" ] &&
   cases+=("display-without-server|-u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_RUNTIME_DIR DISPLAY=$free_display")
+# SDL's drivers that show nothing to anybody, named in its own variable (an
+# empty value lets SDL pick one of them): no display either.
+for driver in offscreen dummy ""; do
+  cases+=("SDL_VIDEODRIVER='$driver'|-u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET XDG_RUNTIME_DIR=$work/xdg SDL_VIDEODRIVER=$driver")
+done
 
 expected='Name of track (8 char max) : Width in words (15-40) :heigth in pixels (118-480) :BGI Error: Graphics not initialized (use InitGraph)
 '
 failed=0
+passed=0
 for case in "${cases[@]}"; do
+  bad=0
   name=${case%%|*}
   read -r -a environment <<<"${case#*|}"
   rm -rf "$work/run"
@@ -43,21 +51,22 @@ for case in "${cases[@]}"; do
   if [ "$(cat "$work/stdout"; echo .)" != "$expected." ]; then
     echo "FAIL: $name: standard output differs:"
     od -c "$work/stdout" | head -20
-    failed=1
+    bad=1
   fi
   if [ -s "$work/stderr" ]; then
     echo "FAIL: $name: messages on standard error:"
     head -5 "$work/stderr"
-    failed=1
+    bad=1
   fi
   if [ "$status" != 1 ]; then
     echo "FAIL: $name: exit status $status, expected 1"
-    failed=1
+    bad=1
   fi
   if [ -n "$(ls -A "$work/run")" ]; then
     echo "FAIL: $name: files written: $(ls -A "$work/run")"
-    failed=1
+    bad=1
   fi
+  if [ "$bad" = 0 ]; then passed=$((passed + 1)); else failed=1; fi
 done
-[ "$failed" = 0 ] && echo passed
+echo "$passed passed, $((${#cases[@]} - passed)) failed"
 exit "$failed"

@@ -10,6 +10,9 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
   python3
+  # make deb and its test: the package tools and lintian, the desktop entry
+  # and MIME type checks, and the icon's PNGs drawn from its SVG.
+  dpkg-dev lintian desktop-file-utils librsvg2-bin shared-mime-info libglib2.0-bin
   emscripten chromium firefox-esr
 )
 missing=()

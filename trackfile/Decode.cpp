@@ -86,13 +86,13 @@ bool ParseTrackFile(const uint8_t* image, uint32_t length, TrackFileFields& fiel
   fields.FileSize = LE32At(image, OffsetFileSize);
   fields.DataLength = BE16At(image, OffsetDataLength);
   TrackInfoFields& info = fields.Info;
-  info.WidthBytes = BE16At(image, 90);
-  info.HeightPixels = BE16At(image, 92);
+  info.WidthBytes = BE16At(image, OffsetWidth);
+  info.HeightPixels = BE16At(image, OffsetHeight);
   info.Laps = BE16At(image, OffsetLaps);
-  info.StartX64 = BE16At(image, 108);
-  info.StartY64 = BE16At(image, 110);
-  info.Angle = BE16At(image, 112);
-  for (int i = 0; i < 16; ++i) info.Markers[i] = BE16At(image, 114 + 2 * static_cast<uint32_t>(i));
+  info.StartX64 = BE16At(image, OffsetStartX);
+  info.StartY64 = BE16At(image, OffsetStartY);
+  info.Angle = BE16At(image, OffsetAngle);
+  for (int i = 0; i < 16; ++i) info.Markers[i] = BE16At(image, OffsetMarkers + 2 * static_cast<uint32_t>(i));
 
   // The fixed bytes: written again from the fields just read, they must match.
   MemorySink expected = {{}, 0};
@@ -129,23 +129,23 @@ bool ParseTrackFile(const uint8_t* image, uint32_t length, TrackFileFields& fiel
     Fail(error, OffsetDataLength, "the data length differs from the file's length");
     return false;
   }
-  const int32_t width = 8 * static_cast<int32_t>(info.WidthBytes);
+  const int32_t width = WidthPixelsFor(info.WidthBytes);
   const int32_t height = info.HeightPixels;
   // The editor's sizes: 15 to 40 words, 118 to 480 rows.
-  if (info.WidthBytes < 2 * WidthWordsMin || info.WidthBytes > 2 * WidthWordsMax) {
-    Fail(error, 90, "the width is outside 30 to 80 bytes");
+  if (info.WidthBytes < BytesPerWord * WidthWordsMin || info.WidthBytes > BytesPerWord * WidthWordsMax) {
+    Fail(error, OffsetWidth, "the width is outside 30 to 80 bytes");
     return false;
   }
-  if (info.WidthBytes % 2 != 0) {
-    Fail(error, 90, "the width is an odd number of bytes, no whole number of words");
+  if (info.WidthBytes % BytesPerWord != 0) {
+    Fail(error, OffsetWidth, "the width is an odd number of bytes, no whole number of words");
     return false;
   }
   if (info.HeightPixels < HeightPixelsMin || info.HeightPixels > HeightPixelsMax) {
-    Fail(error, 92, "the height is outside 118 to 480 pixels");
+    Fail(error, OffsetHeight, "the height is outside 118 to 480 pixels");
     return false;
   }
   if (width > DisplayWidth || height > DisplayHeight || width <= 0 || height <= 0) {
-    Fail(error, 90, "the area's size is outside the display");
+    Fail(error, OffsetWidth, "the area's size is outside the display");
     return false;
   }
   DecodeError areaError;
@@ -206,34 +206,34 @@ struct FixedField {
 // Each field's first offset; a field runs up to the next one's.
 constexpr FixedField FixedFields[] = {
     {OffsetSignature, "signature"},
-    {8, "01 00 behind the signature"},
+    {OffsetFormatWord, "01 00 behind the signature"},
     {OffsetFolderName, "folder name"},
     {OffsetHeaderComment, "header comment"},
-    {58, "number of variables"},
-    {60, "offset of the variable's data"},
+    {OffsetVariableCount, "number of variables"},
+    {OffsetVariableDataOffset, "offset of the variable's data"},
     {OffsetVariableName, "variable name"},
     {OffsetVariableType, "variable type"},
-    {73, "attribute"},
-    {74, "00 00 behind the attribute"},
+    {OffsetAttribute, "attribute"},
+    {OffsetAttributePad, "00 00 behind the attribute"},
     {OffsetFileSize, "size field"},
-    {80, "A5 5A"},
-    {82, "00 00 00 00 behind A5 5A"},
+    {OffsetHeaderMagic, "A5 5A"},
+    {OffsetHeaderPad, "00 00 00 00 behind A5 5A"},
     {OffsetDataLength, "data length"},
     {OffsetTrackInfo, "track signature SC"},
-    {90, "width"},
-    {92, "height"},
-    {94, "first preset value"},
-    {96, "first preset name"},
-    {100, "second preset value"},
-    {102, "second preset name"},
+    {OffsetWidth, "width"},
+    {OffsetHeight, "height"},
+    {OffsetFirstPresetValue, "first preset value"},
+    {OffsetFirstPresetName, "first preset name"},
+    {OffsetSecondPresetValue, "second preset value"},
+    {OffsetSecondPresetName, "second preset name"},
     {OffsetLaps, "laps"},
-    {108, "start x"},
-    {110, "start y"},
-    {112, "start angle"},
-    {114, "marker 1"},
-    {122, "marker 2"},
-    {130, "marker 3"},
-    {138, "marker 4"},
+    {OffsetStartX, "start x"},
+    {OffsetStartY, "start y"},
+    {OffsetAngle, "start angle"},
+    {OffsetMarkers, "marker 1"},
+    {OffsetMarkers + MarkerBytes, "marker 2"},
+    {OffsetMarkers + 2 * MarkerBytes, "marker 3"},
+    {OffsetMarkers + 3 * MarkerBytes, "marker 4"},
 };
 
 }  // namespace

@@ -12,6 +12,13 @@ constexpr int TrackNameMaxChars = 8;
 constexpr int TrackNameMaxBytes = TrackNameMaxChars * 4;
 constexpr int WidthWordsMin = 15, WidthWordsMax = 40;
 constexpr int HeightPixelsMin = 118, HeightPixelsMax = 480;
+// The width is stored in bytes of the area's rows, 8 pixels each; a word is
+// 2 bytes.
+constexpr int PixelsPerWidthByte = 8;
+constexpr int BytesPerWord = 2;
+constexpr int32_t WidthPixelsFor(int32_t widthBytes) { return PixelsPerWidthByte * widthBytes; }
+// The start point is stored as its coordinates times this factor.
+constexpr int StartScale = 64;
 
 // Where bytes go: the track file, or a buffer in tests.  `Write` takes
 // `count` bytes at once.
@@ -26,17 +33,36 @@ void PutBE16(ByteSink& sink, uint16_t value);  // high byte first
 void PutLE16(ByteSink& sink, uint16_t value);  // low byte first
 void PutLE32(ByteSink& sink, uint32_t value);  // least significant first
 
-// Offsets from the start of the file.
-constexpr uint32_t OffsetSignature = 0;        // "**TI92**"
-constexpr uint32_t OffsetFolderName = 10;      // "main"
-constexpr uint32_t OffsetHeaderComment = 18;   // 40 bytes, the same in every file
-constexpr uint32_t OffsetVariableName = 64;    // the name field
+// Offsets from the start of the file: the container header.
+constexpr uint32_t OffsetSignature = 0;            // "**TI92**"
+constexpr uint32_t OffsetFormatWord = 8;           // 01 00
+constexpr uint32_t OffsetFolderName = 10;          // "main"
+constexpr uint32_t OffsetHeaderComment = 18;       // 40 bytes, the same in every file
+constexpr uint32_t OffsetVariableCount = 58;       // LE16
+constexpr uint32_t OffsetVariableDataOffset = 60;  // LE32
+constexpr uint32_t OffsetVariableName = 64;        // the name field
 constexpr uint32_t OffsetVariableType = 72;
-constexpr uint32_t OffsetFileSize = 76;        // LE32
-constexpr uint32_t OffsetDataLength = 86;      // BE16
-constexpr uint32_t OffsetTrackInfo = 88;       // the TrackInfoBlock
+constexpr uint32_t OffsetAttribute = 73;
+constexpr uint32_t OffsetAttributePad = 74;        // 00 00
+constexpr uint32_t OffsetFileSize = 76;            // LE32
+constexpr uint32_t OffsetHeaderMagic = 80;         // A5 5A
+constexpr uint32_t OffsetHeaderPad = 82;           // 00 00 00 00
+// The variable's data: its length, then the TrackInfoBlock (numbers BE16).
+constexpr uint32_t OffsetDataLength = 86;          // BE16
+constexpr uint32_t OffsetTrackInfo = 88;           // the TrackInfoBlock, from its signature "SC"
+constexpr uint32_t OffsetWidth = 90;               // WidthBytes
+constexpr uint32_t OffsetHeight = 92;              // HeightPixels
+constexpr uint32_t OffsetFirstPresetValue = 94;
+constexpr uint32_t OffsetFirstPresetName = 96;     // 4 bytes
+constexpr uint32_t OffsetSecondPresetValue = 100;
+constexpr uint32_t OffsetSecondPresetName = 102;   // 4 bytes
 constexpr uint32_t OffsetLaps = 106;
-constexpr uint32_t OffsetArea = 146;           // the encoded area
+constexpr uint32_t OffsetStartX = 108;             // start x * StartScale
+constexpr uint32_t OffsetStartY = 110;             // start y * StartScale
+constexpr uint32_t OffsetAngle = 112;              // degrees
+constexpr uint32_t OffsetMarkers = 114;            // segments 1 to 4, MarkerBytes each: x1, y1, x2, y2
+constexpr uint32_t MarkerBytes = 8;
+constexpr uint32_t OffsetArea = 146;               // the encoded area
 
 constexpr int HeaderBytes = 86;
 constexpr int TrackInfoBytes = 58;
@@ -44,6 +70,10 @@ constexpr int NameFieldBytes = 8;
 constexpr int CommentMaxChars = 126;
 constexpr uint8_t VariableTypeString = 0x0C;
 constexpr uint8_t StringTypeTag = 0x2D;
+static_assert(OffsetDataLength == HeaderBytes, "the data length follows the container header");
+static_assert(OffsetTrackInfo + TrackInfoBytes == OffsetArea, "the area follows the TrackInfoBlock");
+static_assert(OffsetMarkers + 4 * MarkerBytes == OffsetArea, "the area follows marker 4");
+static_assert(OffsetVariableType == OffsetVariableName + NameFieldBytes, "the type follows the name field");
 
 // The data length and the checksum are 16 bits: the bytes from offset 88 to
 // the type tag can be at most this many.
@@ -59,8 +89,8 @@ struct TrackInfoFields {
   uint16_t WidthBytes = 0;
   uint16_t HeightPixels = 0;
   uint16_t Laps = 0;
-  uint16_t StartX64 = 0;      // start x * 64
-  uint16_t StartY64 = 0;      // start y * 64
+  uint16_t StartX64 = 0;      // start x * StartScale
+  uint16_t StartY64 = 0;      // start y * StartScale
   uint16_t Angle = 0;         // degrees
   uint16_t Markers[16] = {};  // segments 1 to 4, each x1, y1, x2, y2
 };

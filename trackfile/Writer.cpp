@@ -16,6 +16,10 @@
 // was and nothing else.  A complete file takes the name, and an earlier file
 // of that name becomes TrackName.92s~ (one generation, replacing an older
 // one) in the same step, so a name typed by mistake never costs a track.
+// Where the backup cannot be made (a folder at TrackName.92s~, say) the
+// earlier file is replaced without one, as a plain replace would: the
+// backup never costs the new track.  The user hears of it twice: right
+// after the name answer, and in the closing line.
 // The run ends with one line on standard error: the path, the size, and
 // whether an earlier file was replaced.
 #include "trackfile/Writer.h"
@@ -24,12 +28,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "machine/Console.h"
 #include "machine/Display.h"
 #include "machine/Process.h"
 #include "system/File.h"
+#include "system/ShownText.h"
 #include "trackfile/Encode.h"
 
 namespace {
@@ -44,7 +50,6 @@ enum : uint16_t {
   SiteWriteChecksum = 0x300D,
   SiteClose = 0x300F,
   SiteRename = 0x3010,
-  SiteCheckBackup = 0x3012,
 };
 
 constexpr char Extension[] = ".92s";
@@ -88,12 +93,22 @@ void WriteImage(uint32_t count, uint16_t site) {
 }
 
 // "wrote /path/NAME.92s, 156 bytes" and, when there was an earlier file,
-// ", replaced the earlier file (kept as NAME.92s~)", on standard error.
-void ReportWritten(uint32_t size, bool replaced) {
+// ", replaced the earlier file (kept as NAME.92s~)", or where it could not
+// be kept, ", replaced the earlier file; it could not be kept as NAME.92s~:
+// a folder is there", on standard error.
+void ReportWritten(uint32_t size, const PlacedOver& over) {
   const bool folderKnown = getcwd(Folder, sizeof Folder) != nullptr;
-  std::fprintf(stderr, "wrote %s%s%s, %lu bytes", folderKnown ? Folder : "",
-               folderKnown && std::strcmp(Folder, "/") != 0 ? "/" : "", FileName, static_cast<unsigned long>(size));
-  if (replaced) std::fprintf(stderr, ", replaced the earlier file (kept as %s)", BackupName);
+  // The folder and the names are shown with their control characters escaped.
+  static char shownFolder[ShownTextCapacity(PATH_MAX)];
+  static char shownName[ShownTextCapacity(BackupNameMaxBytes)];
+  std::fprintf(stderr, "wrote %s%s", folderKnown ? ShownText(Folder, shownFolder, sizeof shownFolder) : "",
+               folderKnown && std::strcmp(Folder, "/") != 0 ? "/" : "");
+  std::fprintf(stderr, "%s, %lu bytes", ShownText(FileName, shownName, sizeof shownName),
+               static_cast<unsigned long>(size));
+  ShownText(BackupName, shownName, sizeof shownName);
+  if (over.Replaced && !over.NotKept) std::fprintf(stderr, ", replaced the earlier file (kept as %s)", shownName);
+  if (over.Replaced && over.NotKept)
+    std::fprintf(stderr, ", replaced the earlier file; it could not be kept as %s: %s", shownName, over.NotKept);
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }
@@ -120,15 +135,33 @@ void CheckReplaceable(const char* path, uint16_t site) {
   EndProcess(ExitTrackTooLarge);
 }
 
-}  // namespace
-
-void BeginTrackFile(const char* trackName, int32_t width, int32_t height) {
+void NameTrackFiles(const char* trackName) {
   std::snprintf(FileName, sizeof FileName, "%s%s", trackName, Extension);
   std::snprintf(BackupName, sizeof BackupName, "%s%s", FileName, BackupMark);
+}
+
+}  // namespace
+
+void WarnIfEarlierFileNotKept(const char* trackName) {
+  NameTrackFiles(trackName);
+  struct stat earlier;
+  if (lstat(FileName, &earlier) != 0) return;
+  if (const char* problem = BackupProblem(BackupName)) {
+    static char shownFile[ShownTextCapacity(FileNameMaxBytes)];
+    static char shownBackup[ShownTextCapacity(BackupNameMaxBytes)];
+    std::fprintf(stderr, "%s: the earlier file will be replaced and cannot be kept as %s: %s\n",
+                 ShownText(FileName, shownFile, sizeof shownFile), ShownText(BackupName, shownBackup, sizeof shownBackup),
+                 problem);
+    std::fflush(stderr);
+  }
+}
+
+void BeginTrackFile(const char* trackName, int32_t width, int32_t height) {
+  NameTrackFiles(trackName);
   NameField(trackName, static_cast<int>(std::strlen(trackName)), NameBytes);
+  // The backup's name is not checked: where it cannot take the earlier
+  // file, the earlier file is replaced without one.
   CheckReplaceable(FileName, SiteCheckName);
-  // An earlier file will become the backup: that name must take it.
-  if (access(FileName, F_OK) == 0) CheckReplaceable(BackupName, SiteCheckBackup);
   CreateTrackFile();
   uint32_t at = 0;
   ByteSink sink = {WriteToImage, &at};
@@ -179,11 +212,16 @@ void FinishTrackFile(const TrackInfoFields& info, const char* comment, int lengt
 
   // On the device before it takes the name, and the folder after.
   if (!NewFileSync(Track)) FileFailed(SiteClose);
-  bool replaced = false;
-  if (!NewFilePlace(Track, FileName, BackupName, replaced)) FileFailed(SiteRename);
+  // From the placement on, the run has succeeded or failed by what the
+  // placement did: an ending signal that comes meanwhile (the interrupt
+  // key) waits, and is dropped when the process ends, so that neither "^C"
+  // nor its status can claim a failure after the file is in place.
+  HoldEndingSignals();
+  PlacedOver over;
+  if (!NewFilePlace(Track, FileName, BackupName, over)) FileFailed(SiteRename);
   SetExitCleanup(nullptr);
   WrittenSize = size;
-  ReportWritten(size, replaced);
+  ReportWritten(size, over);
 }
 
 const uint8_t* WrittenTrackFile(uint32_t& size) {

@@ -8,8 +8,12 @@
 
 #include "trackfile/Layout.h"
 
-// The first pass: checks that NAME.92s (and, where an earlier file is
-// there, the backup name NAME.92s~) can take a new file, creates the new
+// Right after the name answer: where an earlier NAME.92s is there and
+// NAME.92s~ cannot take it (BackupProblem), one line on standard error says
+// that the earlier file will be replaced without a backup, and why, while
+// the user can still act.  Nothing else.
+void WarnIfEarlierFileNotKept(const char* trackName);
+// The first pass: checks that NAME.92s can take a new file, creates the new
 // file without a name, reserves the header and the TrackInfoBlock with zero
 // bytes and appends the area of `width` x `height` pixels at the top left of
 // the display, encoded; then closes the display.  A track whose area leaves
@@ -19,8 +23,10 @@ void BeginTrackFile(const char* trackName, int32_t width, int32_t height);
 // The second pass: the header and the TrackInfoBlock with `info` (as
 // stored), the comment (a line of UTF-8, `length` bytes) and the string's
 // end behind the area, the data length, the checksum and the file size;
-// then the file takes its name (an earlier file becoming the backup) and
-// one line on standard error says so.
+// then the file takes its name (an earlier file becoming the backup where
+// it can) and one line on standard error says so.  Ending signals are held
+// from the placement to the end of the process: once the file is in place
+// the run has succeeded.
 void FinishTrackFile(const TrackInfoFields& info, const char* comment, int length);
 
 // The track file as the last FinishTrackFile wrote it (the bytes that went

@@ -17,20 +17,10 @@
 #include "editor/Editor.h"
 #include "editor/Phases.h"
 #include "machine/Display.h"
-#include "machine/Host.h"
 #include "trackfile/Encode.h"
 
-// A host that shows nothing: the stamping only draws and reads pixels.
-void HostStart(int, char**) {}
-bool HostOpenDisplay() { return true; }
-void HostCloseDisplay() {}
-void HostTitle(const char*) {}
-void HostPump(InputRead) {}
-void HostEnd(int) {}
-ConsoleKind HostConsoleKind() { return ConsoleKind::Stream; }
-int HostConsoleRead(uint8_t*, int, int) { return -1; }
-void HostConsoleWrite(const char*, int) {}
-void HostConsoleReading(bool) {}
+// The stamping only draws and reads pixels: it runs over the host that shows
+// nothing (hosts/NullHost.cpp), linked beside this file.
 
 namespace {
 

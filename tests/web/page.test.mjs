@@ -214,9 +214,10 @@ class Tab {
 }
 
 // Draws the oval and answers every question; `during` runs between the
-// marker clicks (keys typed there), `endKey` ends the centre line.
+// marker clicks (keys typed there), `atStart` while the start click is
+// awaited, `endKey` ends the centre line.
 async function drawOval(tab, answerList, { endKey = 'Enter', afterEnd = null, during = null, shot = null,
-  skipOpening = false, beforeOpening = null, atOpen = null, tap = false } = {}) {
+  skipOpening = false, beforeOpening = null, atOpen = null, atStart = null, tap = false } = {}) {
   const point = (x, y) => (tap ? tab.tap(x, y) : tab.click(x, y));
   if (beforeOpening) await beforeOpening();
   if (!skipOpening) for (const a of answerList.slice(0, 3)) await tab.answer(a);
@@ -235,6 +236,7 @@ async function drawOval(tab, answerList, { endKey = 'Enter', afterEnd = null, du
     await tab.settle();
     await tab.page.screenshot({ path: shot });
   }
+  if (atStart) await atStart();
   await point(...start);
   for (const a of answerList.slice(3)) await tab.answer(a);
 }
@@ -262,7 +264,19 @@ for (const v of viewports) {
     const placed = await tab.scale();
     check(placed.scale === v.scale && Math.abs(placed.width - v.cssWidth) < 0.5,
       `the display is placed at scale ${placed.scale}, ${placed.width} page pixels wide; expected scale ${v.scale}`);
+    // While a marker point or the start is awaited, the cursor is drawn at
+    // the pointer: its white inside, right of and below its tip, on the
+    // grass inside the oval.
+    const cursorDrawn = async step => {
+      if (v.tap) return;
+      await tab.page.mouse.move(...await tab.pagePoint(240, 120));
+      await tab.settle();
+      const [body] = await tab.pixels([[241, 122]]);
+      check(body.join() === '255,255,255', `${step}: the cursor is not drawn at the pointer (240, 120): ${body}`);
+    };
     await drawOval(tab, answers, {
+      during: () => cursorDrawn('the markers'),
+      atStart: () => cursorDrawn('the start'),
       atOpen: async () => {
         // The pointer beyond the area: the driver's cursor is drawn where the
         // range confines it (21 pixels inside the area), the system's hidden.
@@ -380,7 +394,7 @@ test('a non-number at the width question shows run-time error 106, Stop in the d
     const status = await tab.ended();
     check(status === 106, `the run ended with status ${status}, expected 106`);
     const text = await tab.consoleText();
-    check(/Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.\n/.test(text), `no run-time error 106 in the console pane:\n${text}`);
+    check(text.includes('Runtime error 106 at 0000:0106.\n'), `no run-time error 106 in the console pane:\n${text}`);
     check((await tab.tracks()).length === 0, 'a track is listed after the error');
     // A fresh run in the same tab; Stop during the drawing ends it with 255.
     await tab.newTrack();
@@ -432,6 +446,21 @@ test('Ctrl+Break in the drawing and at a question ends the run with status 255 a
   const atQuestion = await tab.ended();
   check(atQuestion === 255, `Ctrl+Break at the name question ended the run with status ${atQuestion}, expected 255`);
   check((await tab.consoleText()).endsWith('^C\n'), 'no "^C" in the console pane after Ctrl+Break at a question');
+  await tab.page.close();
+});
+
+test('the console pane shows what the calculator stores: a character outside its set as "?"', async (browser, url) => {
+  const tab = await Tab.open(browser, url, viewports[0].viewport);
+  const prompt = 'Name of track (8 char max) : ';
+  await tab.page.keyboard.type('x\u20ACy');
+  await tab.settle();
+  const shown = await tab.consoleText();
+  check(shown.endsWith(prompt + 'x?y'), `the pane shows ${JSON.stringify(shown)}, expected it to end "x?y"`);
+  await tab.page.keyboard.press('Backspace');
+  await tab.page.keyboard.press('Backspace');
+  await tab.settle();
+  const rubbed = await tab.consoleText();
+  check(rubbed.replace(/ +$/, '').endsWith(prompt + 'x'), `after two Backspaces the pane shows ${JSON.stringify(rubbed)}`);
   await tab.page.close();
 });
 

@@ -27,6 +27,9 @@
 #include "machine/Palette.h"
 #include "system/File.h"
 #include "system/Png.h"
+#include "system/ShownText.h"
+#include "system/StandardStreams.h"
+#include "system/Utf8.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Layout.h"
@@ -54,58 +57,13 @@ constexpr int ScaleMax = 8;
 // holding escape sequences cannot drive it, and JSON stays valid whatever
 // the bytes.
 
-// The length of the valid UTF-8 character at `text` (of `available` bytes)
-// and its code point, or 0 for a byte that starts none: a stray
-// continuation byte, an overlong form, a surrogate, or past U+10FFFF.
-int Utf8Character(const unsigned char* text, size_t available, uint32_t& point) {
-  const unsigned char lead = text[0];
-  int length;
-  uint32_t least;
-  if (lead < 0x80) {
-    point = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, least = 0x80, point = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, least = 0x800, point = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, least = 0x10000, point = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (static_cast<size_t>(length) > available) return 0;
-  for (int i = 1; i < length; ++i) {
-    if ((text[i] & 0xC0) != 0x80) return 0;
-    point = point << 6 | (text[i] & 0x3Fu);
-  }
-  if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
-  return length;
-}
-
 bool IsControl(uint32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
 
-// For the terminal: control characters as \xNN (C1 as \u00NN), bytes that
-// are no UTF-8 as \xNN, everything else as it is.
+// For the terminal: the one rule of system/ShownText.h.
 std::string TerminalText(const std::string& text) {
-  std::string out;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t i = 0; i < text.size();) {
-    uint32_t point = 0;
-    const int length = Utf8Character(bytes + i, text.size() - i, point);
-    char escape[8];
-    if (length == 0 || (length == 1 && IsControl(point))) {
-      std::snprintf(escape, sizeof escape, "\\x%02X", bytes[i]);
-      out += escape;
-      ++i;
-    } else if (IsControl(point)) {
-      std::snprintf(escape, sizeof escape, "\\u%04X", point);
-      out += escape;
-      i += static_cast<size_t>(length);
-    } else {
-      out.append(text, i, static_cast<size_t>(length));
-      i += static_cast<size_t>(length);
-    }
-  }
+  std::string out(ShownTextCapacity(text.size()), '\0');
+  ShownText(text.data(), text.size(), &out[0], out.size());
+  out.resize(std::strlen(out.c_str()));
   return out;
 }
 
@@ -300,21 +258,8 @@ std::string Ti92ToUtf8(const uint8_t* bytes, int count) {
     } else if (point >= 0xD800 && point <= 0xDFFF) {
       point = 0xFFFD;  // a lone surrogate
     }
-    if (point < 0x80) {
-      utf8 += static_cast<char>(point);
-    } else if (point < 0x800) {
-      utf8 += static_cast<char>(0xC0 | point >> 6);
-      utf8 += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | point >> 12);
-      utf8 += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-      utf8 += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | point >> 18);
-      utf8 += static_cast<char>(0x80 | (point >> 12 & 0x3F));
-      utf8 += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-      utf8 += static_cast<char>(0x80 | (point & 0x3F));
-    }
+    uint8_t bytes[4];
+    utf8.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(Utf8Encode(point, bytes)));
   }
   return utf8;
 }
@@ -326,11 +271,11 @@ std::string NameText(const uint8_t name[NameFieldBytes]) {
   return Ti92ToUtf8(name, length);
 }
 
-// A stored coordinate times 64 divided back: whole when the product was.
+// A stored coordinate times StartScale divided back: whole when the product was.
 std::string Sixty4ths(uint16_t stored) {
   char text[32];
-  if (stored % 64 == 0) std::snprintf(text, sizeof text, "%u", stored / 64u);
-  else std::snprintf(text, sizeof text, "%g", stored / 64.0);
+  if (stored % StartScale == 0) std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(stored / StartScale));
+  else std::snprintf(text, sizeof text, "%g", stored / static_cast<double>(StartScale));
   return text;
 }
 
@@ -434,7 +379,7 @@ void PrintTrouble(const Options& options, const std::string& file, const std::st
 // writes the area's part of the display as a palette PNG.
 bool WritePicture(const std::string& path, const TrackFileFields& fields, const uint8_t* colours, int scale) {
   const TrackInfoFields& info = fields.Info;
-  const int width = 8 * info.WidthBytes, height = info.HeightPixels;
+  const int width = WidthPixelsFor(info.WidthBytes), height = info.HeightPixels;
   OpenDisplay("");
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
@@ -447,7 +392,7 @@ bool WritePicture(const std::string& path, const TrackFileFields& fields, const 
   }
   SetDrawColour(StartColour);
   SetFill(FillSolid, StartColour);
-  FillPieSlice(static_cast<int16_t>(info.StartX64 / 64), static_cast<int16_t>(info.StartY64 / 64), 0, 360,
+  FillPieSlice(static_cast<int16_t>(info.StartX64 / StartScale), static_cast<int16_t>(info.StartY64 / StartScale), 0, 360,
                StartRadius);
   const uint8_t* shown = DisplayPixels();
   std::vector<uint8_t> picture(static_cast<size_t>(width) * scale * height * scale);
@@ -481,9 +426,9 @@ int InspectFile(const Options& options, const std::string& file) {
     PrintFault(options, file, error.Offset, summary.Bytes, error.Message);
     return StatusFaulty;
   }
-  summary.Pixels = 8u * summary.Fields.Info.WidthBytes * summary.Fields.Info.HeightPixels;
+  summary.Pixels = static_cast<uint32_t>(WidthPixelsFor(summary.Fields.Info.WidthBytes)) * summary.Fields.Info.HeightPixels;
   for (uint32_t i = 0; i < summary.Pixels; ++i) summary.RoadPixels += colours[i] == ColourRoad;
-  const int32_t width = 8 * summary.Fields.Info.WidthBytes;
+  const int32_t width = WidthPixelsFor(summary.Fields.Info.WidthBytes);
   const TrackArea area{colours.data(), width, summary.Fields.Info.HeightPixels, width};
   summary.WarningCount = CheckTrack(area, summary.Fields.Info, summary.Warnings);
   if (options.Json) PrintSummaryJson(summary);
@@ -496,6 +441,9 @@ int InspectFile(const Options& options, const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is opened: a closed standard output must never make the
+  // picture the place where the summary goes.
+  if (!OpenStandardStreams()) return StatusTrouble;
   // A file-size limit makes the picture's write fail (and the earlier picture
   // stay) instead of killing the inspector.
   signal(SIGXFSZ, SIG_IGN);
