@@ -119,6 +119,6 @@ int main() {
                 shape.Name, Median(vector), Median(scalar), Runs, Batch, static_cast<int>(CentrePointCount()),
                 static_cast<unsigned>(Encoded[0].Count), same ? "same picture and bytes" : "DIFFER");
   }
-  std::printf("wasm vector form built: %s\n", RowPathVectorBuilt ? "yes (SIMD)" : "no (scalar only)");
+  std::printf("wasm vector form built: %s\n", RowPathBuilt == RowPathVector ? "yes (SIMD)" : "no (scalar only)");
   return 0;
 }
