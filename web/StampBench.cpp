@@ -95,7 +95,7 @@ int main() {
   OpenDisplay("");
   TrackState.WidthBytes = DisplayWidth / 8;
   TrackState.HeightPixels = DisplayHeight;
-  constexpr int Runs = 15;
+  constexpr int Runs = 15, Warmup = 5;
   const struct {
     const char* Name;
     std::vector<ShapeClick> (*Clicks)();
@@ -104,6 +104,9 @@ int main() {
     Draw(shape.Clicks());
     std::vector<double> vector, scalar;
     bool same = true;
+    // A few batches first, unrecorded: the browser compiles a function
+    // anew, optimised, only after it has run a while.
+    for (int run = 0; run < Warmup; ++run) RoadAndEncode(RowPathVector), RoadAndEncode(RowPathScalar);
     for (int run = 0; run < Runs; ++run) {
       // Which form goes first changes from run to run.
       const RowPath first = run % 2 ? RowPathScalar : RowPathVector;
