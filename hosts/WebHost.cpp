@@ -22,6 +22,7 @@
 #include "machine/MouseDriver.h"
 #include "machine/Palette.h"
 #include "machine/Process.h"
+#include "system/Utf8.h"
 
 // The page's side of the seam; `Module['page']` is the run object the page
 // hands to each fresh instance of the program.  Its names are quoted so that
@@ -44,6 +45,9 @@ EM_JS(void, PageReading, (int reading), { Module['page']['reading'](reading !== 
 // The program waits for console bytes (true) or has them (false).
 EM_JS(void, PageAwaiting, (int waiting), { Module['page']['awaiting'](waiting !== 0); });
 EM_JS(void, PageEnd, (int status), { Module['page']['end'](status); });
+// The program polls the keyboard on the display (a key ends the step) or
+// no longer does: the page offers a key of its own on a touch screen.
+EM_JS(void, PageKeysWanted, (int wanted), { Module['page']['keysWanted'](wanted !== 0); });
 // Sleeps until the page has something new or `ms` have passed (0: just
 // lets the browser run once).  Listed in ASYNCIFY_IMPORTS.
 EM_JS(void, PageWait, (int ms), {
@@ -78,6 +82,12 @@ bool Shown = false;             // the display is on the page
 FrameContent ShownContent;      // what the frame last presented shows
 double LastPresent = 0;
 double LastYield = 0;
+// Whether the program polls the keyboard on the display: from its first
+// keyboard request until it takes a key (the key that ends the centre line;
+// the later steps read no keys).  KeysBefore is what the queue held after
+// the page's input was last handed over.
+bool KeysWanted = false;
+int KeysBefore = 0;
 
 // The palette as the canvas's bytes R, G, B, A lie in memory.
 uint32_t CanvasColour(uint32_t rgb) {
@@ -138,6 +148,49 @@ int Drain(bool keysOnly = false) {
   }
 }
 
+void SetKeysWanted(bool wanted) {
+  if (wanted == KeysWanted) return;
+  KeysWanted = wanted;
+  PageKeysWanted(wanted ? 1 : 0);
+}
+
+// At the start of every request, before the page's input is handed over.
+void NoteRequest(InputRead kind) {
+  if (KeysQueued() < KeysBefore) SetKeysWanted(false);  // a key was taken
+  else if (kind == InputRead::Keyboard) SetKeysWanted(true);
+}
+
+// Bytes typed at a question that no question has read when the display
+// opens become keys of the display's keyboard, in the order typed, ahead of
+// every key typed on the display: one keyboard, one order.  (The page hands
+// the console one line at a time, so nothing typed ahead waits in the
+// console's own buffer.)
+void TypedAheadToKeys() {
+  uint8_t bytes[256];
+  int have = 0;
+  for (;;) {
+    const int n = PageTakeConsole(bytes + have, static_cast<int>(sizeof bytes) - have);
+    if (n <= 0 && have == 0) return;
+    have += n > 0 ? n : 0;
+    int at = 0;
+    while (at < have) {
+      const int length = Utf8Length(bytes[at]);
+      if (at + length > have) break;  // the rest of the character comes with the next take
+      if (bytes[at] == '\n') {
+        PostKey(ControlKey(KeyEnter));
+      } else if (length == 1 && bytes[at] < 0x20) {
+        PostKey(ControlKey(bytes[at]));
+      } else {
+        PostKey(CharacterKey(reinterpret_cast<const char*>(bytes + at), length));
+      }
+      at += length;
+    }
+    std::memmove(bytes, bytes + at, static_cast<size_t>(have - at));
+    have -= at;
+    if (n <= 0) return;  // a broken character at the very end is dropped
+  }
+}
+
 // Sleeps in the page; the browser runs meanwhile.
 void Wait(int ms) {
   PageWait(ms);
@@ -158,20 +211,26 @@ void HostStart(int, char**) {
 bool HostOpenDisplay() {
   Shown = true;
   PageDisplay(1);
+  TypedAheadToKeys();
   Present();
   return true;
 }
 
 void HostCloseDisplay() {
-  // Keys typed up to the close are kept for the console's next answer.
-  Drain(true);
+  // Keys typed up to the close are kept for the console's next answer:
+  // every one, however many batches the page gathered them in.
+  while (Drain(true) > 0) {
+  }
+  SetKeysWanted(false);
   Shown = false;
   PageDisplay(0);
 }
 
 void HostTitle(const char* text) { PageTitle(text); }
 
-void HostPump(InputRead kind) {
+namespace {
+
+void Pump(InputRead kind) {
   bool changed = Drain() > 0;
   if (!Shown) return;
   if (InputChangedSinceLastRequest(kind)) changed = true;
@@ -190,8 +249,17 @@ void HostPump(InputRead kind) {
   Drain();
 }
 
+}  // namespace
+
+void HostPump(InputRead kind) {
+  if (Shown) NoteRequest(kind);
+  Pump(kind);
+  KeysBefore = KeysQueued();
+}
+
 void HostEnd(int status) {
   Shown = false;
+  SetKeysWanted(false);
   PageEnd(status);
 }
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The editor's web page in real browsers (tests/web/page.test.mjs): whole runs
-# through real keys and clicks at scale 1 and 2, compared byte for byte with
-# the scripted editor's file and checked with libtifiles; keys typed during
-# the drawing; run-time error 106; Stop; Ctrl+Break; the one-file page from
-# file://.  Run once, in the plain build: the sanitizers have nothing to
+# through real keys, clicks and taps at 1366x768, 1920x1080 and on a phone,
+# compared byte for byte with the scripted editor's file and checked with
+# libtifiles; the guide, the kept result, the list after an offline reload,
+# dropped files; keys typed during the drawing and typed ahead; run-time
+# error 106; Stop; Ctrl+Break; download names; a tiny window; make serve on
+# odd paths; the one-file page from file://.  Run once, in the plain build: the sanitizers have nothing to
 # watch in a browser.
 set -u
 BUILD=${1:?build folder}

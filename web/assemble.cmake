@@ -1,7 +1,10 @@
 # Puts a page together from the template index.html: the style and the page
 # script inlined, and the program either named (SCRIPT, served beside the
 # page) or inlined (INLINE, the one-file page, its wasm inside the script).
-#   cmake -DWEB=web-folder -DOUT=page.html (-DSCRIPT=name.js | -DINLINE=file.js) -P assemble.cmake
+# The icon is linked beside the served page, with the web app manifest that
+# makes it installable; the one-file page carries the icon inside and has no
+# manifest (a page from file:// cannot be installed).
+#   cmake -DWEB=web-folder -DOUT=page.html -DICON=icon.svg (-DSCRIPT=name.js | -DINLINE=file.js) -P assemble.cmake
 file(READ ${WEB}/index.html page)
 file(READ ${WEB}/page.css style)
 file(READ ${WEB}/page.js script)
@@ -13,9 +16,18 @@ if(DEFINED INLINE)
     message(FATAL_ERROR "${INLINE} holds \"</script\": it cannot be inlined as it is")
   endif()
   set(program_element "<script>\n${program}\n</script>")
+  file(READ ${ICON} icon HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "%\\1" icon "${icon}")
+  set(icon_element "<link rel=\"icon\" type=\"image/svg+xml\" href=\"data:image/svg+xml,${icon}\">")
+  set(manifest_element "")
 else()
   set(program_element "<script src=\"${SCRIPT}\"></script>")
+  get_filename_component(icon_name ${ICON} NAME)
+  set(icon_element "<link rel=\"icon\" type=\"image/svg+xml\" href=\"${icon_name}\">\n<link rel=\"apple-touch-icon\" href=\"${icon_name}\">")
+  set(manifest_element "<link rel=\"manifest\" href=\"velmora-trackedit.webmanifest\">")
 endif()
+string(REPLACE "<!-- icon -->" "${icon_element}" page "${page}")
+string(REPLACE "<!-- manifest -->" "${manifest_element}" page "${page}")
 string(REPLACE "<!-- style -->" "<style>\n${style}</style>" page "${page}")
 string(REPLACE "<!-- program -->" "${program_element}" page "${page}")
 string(REPLACE "<!-- page script -->" "<script>\n${script}</script>" page "${page}")

@@ -11,6 +11,11 @@
   // Records handed to the program: kind and three values (see WebHost.cpp).
   const EventPointer = 1, EventButtons = 2, EventCharacter = 3, EventTwoCode = 4, EventBreak = 5, EventClose = 6;
 
+  // The run's working folder in the program's memory (hosts/WebHost.cpp).
+  const RunFolder = '/tracks';
+  // The largest track file, and the bytes the inspector is handed at most.
+  const TrackFileSizeMax = 65625;
+
   const titleLine = document.getElementById('title');
   const screen = document.getElementById('screen');
   const canvas = document.getElementById('display');
@@ -22,6 +27,15 @@
   const keySink = document.getElementById('keys');
   const newButton = document.getElementById('new-track');
   const stopButton = document.getElementById('stop');
+  const endLineButton = document.getElementById('end-line');
+  const zoomButton = document.getElementById('zoom');
+  const guideButton = document.getElementById('guide-toggle');
+  const guide = document.getElementById('guide');
+  const answerForm = document.getElementById('answer');
+  const tracksEmpty = document.getElementById('tracks-empty');
+  const result = document.getElementById('result');
+  const resultPicture = document.getElementById('result-picture');
+  const resultText = document.getElementById('result-text');
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(DisplayWidth, DisplayHeight);
   const encoder = new TextEncoder();
@@ -34,12 +48,19 @@
   };
   const ControlKeys = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
 
-  // ---- The display's place: the largest whole factor that fits, in device
-  // pixels, so that every display pixel is a crisp square.
+  // ---- The display's place: the largest whole factor of CSS pixels that
+  // fits, so that every display pixel is a square of whole page pixels; where
+  // even factor 1 does not fit (a phone), the picture takes the width or
+  // height it has and the browser keeps its pixels crisp (pixelated).  The
+  // zoom control multiplies it, the display then scrolling inside its place.
+  // However small the page, the picture keeps a usable size.
+  const MinimumWidth = 160;
+  let zoom = 1;
   function placeCanvas() {
-    const ratio = window.devicePixelRatio || 1;
-    const width = screen.clientWidth * ratio;
-    const height = screen.clientHeight * ratio;
+    // The place's whole size, scroll bars included: a zoomed picture's scroll
+    // bars do not shrink the picture.
+    const width = screen.offsetWidth;
+    const height = screen.offsetHeight;
     let scale = Math.floor(Math.min(width / DisplayWidth, height / DisplayHeight));
     let w, h;
     if (scale >= 1) {
@@ -47,12 +68,13 @@
       h = DisplayHeight * scale;
     } else {  // a page smaller than the picture: shrink, keeping the shape
       scale = 0;
-      w = Math.min(width, height * DisplayWidth / DisplayHeight);
+      w = Math.max(MinimumWidth, Math.min(width, height * DisplayWidth / DisplayHeight));
       h = w * DisplayHeight / DisplayWidth;
     }
-    canvas.style.width = (w / ratio) + 'px';
-    canvas.style.height = (h / ratio) + 'px';
+    canvas.style.width = (w * zoom) + 'px';
+    canvas.style.height = (h * zoom) + 'px';
     canvas.dataset.scale = String(scale);
+    canvas.dataset.zoom = String(zoom);
   }
   new ResizeObserver(placeCanvas).observe(screen);
   window.addEventListener('resize', placeCanvas);
@@ -71,6 +93,13 @@
     context.fillStyle = '#000';
     context.fillRect(0, 0, DisplayWidth, DisplayHeight);
   }
+
+  zoomButton.addEventListener('click', () => {
+    zoom = zoom >= 3 ? 1 : zoom + 1;
+    zoomButton.textContent = 'Zoom ' + zoom + '×';
+    placeCanvas();
+    focusSink();
+  });
 
   // ---- The console pane: a small terminal that takes text as the console
   // writes it (line breaks, and "\b \b" to rub out a character).
@@ -130,22 +159,218 @@
     },
   };
 
-  // ---- Tracks made in this tab.
-  const tracks = [];
+  // ---- The inspector: an instance of the program that never runs the
+  // editor, whose reader, checks and picture are velmora-trackinfo's
+  // (web/Inspect.cpp).  Its display is its own, drawn for nobody else.
+  const quietPage = {
+    takeEvents: () => 0, takeConsole: () => 0, write() {}, showFrame() {}, display() {}, title() {},
+    reading() {}, awaiting() {}, end() {}, keysWanted() {}, wait() {},
+  };
+  const inspectorReady = createVelmoraTrackEdit({
+    noInitialRun: true,
+    page: quietPage,
+    print: text => console.log(text),
+    printErr: text => console.log(text),
+  });
 
-  function offerTrack(name, bytes) {
-    const blob = new Blob([bytes], { type: 'application/octet-stream' });
-    const url = URL.createObjectURL(blob);
+  // What the inspector makes of `bytes` named `name`: { sound, warnings,
+  // report (its text), picture (ImageData of the area, or null) }.
+  async function inspect(name, bytes) {
+    const m = await inspectorReady;
+    m.HEAPU8.set(bytes.subarray(0, TrackFileSizeMax + 1), m._InspectFileBuffer());
+    m.stringToUTF8(name, m._InspectNameBuffer(), m._InspectNameCapacity());
+    const warnings = m._InspectTrack(bytes.length);
+    const report = m.UTF8ToString(m._InspectReport());
+    const w = m._InspectPictureWidth(), h = m._InspectPictureHeight();
+    let picture = null;
+    if (warnings >= 0 && w > 0 && h > 0) {
+      const at = m._InspectPicture();
+      picture = new ImageData(new Uint8ClampedArray(m.HEAPU8.buffer.slice(at, at + w * h * 4)), w, h);
+    }
+    return { sound: warnings >= 0, warnings: Math.max(warnings, 0), report, picture };
+  }
+
+  // The track's picture on the display (black around it, as the editor's
+  // display left it) and its summary beside it.
+  function showInspected(seen, onDisplay) {
+    result.hidden = false;
+    result.classList.toggle('faulty', !seen.sound);
+    resultText.textContent = seen.sound ? seen.report
+      : seen.report + 'This is not a Velmora track: nothing of it can be shown.';
+    resultPicture.hidden = !seen.picture;
+    if (seen.picture) {
+      resultPicture.width = seen.picture.width;
+      resultPicture.height = seen.picture.height;
+      resultPicture.getContext('2d').putImageData(seen.picture, 0, 0);
+      if (onDisplay) {
+        clearCanvas();
+        context.putImageData(seen.picture, 0, 0);
+      }
+    }
+  }
+
+  // ---- The name a file is downloaded under.  Browsers drop leading dots,
+  // refuse names of dots alone and replace characters some systems forbid,
+  // so that ".92s", "..92s" and "...92s" would all arrive as "92s": such a
+  // name is given here in the form that arrives, and an empty name is
+  // called "unnamed".
+  function downloadName(fileName) {
+    const extension = fileName.endsWith('.92s') ? '.92s' : '';
+    let stem = fileName.slice(0, fileName.length - extension.length);
+    stem = stem.replace(/[\x00-\x1f\x7f<>:"/\\|?*]/g, '_');
+    stem = stem.replace(/^[. ]+/, m => '_'.repeat(m.length)).replace(/[. ]+$/, m => '_'.repeat(m.length));
+    return (stem || 'unnamed') + extension;
+  }
+
+  function download(name, bytes) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     const link = document.createElement('a');
     link.href = url;
     link.download = name;
-    link.textContent = name + ' (' + bytes.length + ' bytes)';
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  // ---- The tracks made here, kept in the browser (IndexedDB) across
+  // reloads: one entry a name, { name, bytes, savedAt, backup }, where a
+  // second track of a name keeps the one before as its backup, one
+  // generation, as the desktop editor keeps NAME.92s~.  Where the browser
+  // keeps nothing (a private window, some file:// pages), the list lives as
+  // long as the tab.
+  const Store = {
+    db: null,
+    open() {
+      return new Promise(resolve => {
+        let request;
+        try {
+          request = indexedDB.open('velmora-trackedit', 1);
+        } catch (e) {
+          resolve(null);
+          return;
+        }
+        request.onupgradeneeded = () => request.result.createObjectStore('tracks', { keyPath: 'name' });
+        request.onsuccess = () => resolve(this.db = request.result);
+        request.onerror = () => resolve(null);
+      });
+    },
+    async all() {
+      const db = await this.ready;
+      if (!db) return [];
+      return new Promise(resolve => {
+        const request = db.transaction('tracks').objectStore('tracks').getAll();
+        request.onsuccess = () => resolve(request.result || []);
+        request.onerror = () => resolve([]);
+      });
+    },
+    async change(how, value) {
+      const db = await this.ready;
+      if (!db) return;
+      await new Promise(resolve => {
+        const transaction = db.transaction('tracks', 'readwrite');
+        transaction.objectStore('tracks')[how](value);
+        transaction.oncomplete = transaction.onerror = transaction.onabort = () => resolve();
+      });
+    },
+  };
+  Store.ready = Store.open();
+
+  const tracks = [];  // the entries, oldest first
+
+  // An entry of the list: its picture, name, size and warnings, and its
+  // actions (download, remove; features of their own add theirs to
+  // `.track-actions`).
+  async function renderTrack(entry) {
+    const seen = await inspect(entry.name, entry.bytes);
     const item = document.createElement('li');
-    item.append(link);
-    trackList.append(item);
+    item.dataset.name = entry.name;
+    const picture = document.createElement('canvas');
+    if (seen.picture) {
+      picture.width = seen.picture.width;
+      picture.height = seen.picture.height;
+      picture.getContext('2d').putImageData(seen.picture, 0, 0);
+    }
+    const about = document.createElement('div');
+    about.className = 'track-about';
+    const title = document.createElement('div');
+    title.className = 'track-name';
+    title.textContent = entry.name + ' (' + entry.bytes.length + ' bytes' +
+      (seen.picture ? ', ' + seen.picture.width + '×' + seen.picture.height + ' pixels' : '') + ')';
+    const warnings = document.createElement('div');
+    warnings.className = 'track-warnings';
+    warnings.textContent = seen.report.split('\n').filter(l => l.startsWith('  warning: '))
+      .map(l => l.slice(2)).join('\n');
+    const actions = document.createElement('div');
+    actions.className = 'track-actions';
+    const get = document.createElement('button');
+    get.type = 'button';
+    get.className = 'track-download';
+    get.textContent = 'Download';
+    get.addEventListener('click', () => download(downloadName(entry.name), entry.bytes));
+    const remove = document.createElement('button');
+    remove.type = 'button';
+    remove.className = 'track-remove';
+    remove.textContent = 'Remove';
+    remove.addEventListener('click', () => removeTrack(entry.name));
+    const show = document.createElement('button');
+    show.type = 'button';
+    show.className = 'track-show';
+    show.textContent = 'Show';
+    show.addEventListener('click', () => showInspected(seen, !current || !current.displayOpen));
+    actions.append(get, show, remove);
+    if (entry.backup) {
+      const earlier = document.createElement('button');
+      earlier.type = 'button';
+      earlier.className = 'track-backup';
+      earlier.textContent = 'Earlier ' + entry.name + '~';
+      earlier.title = 'Download the track this one replaced';
+      earlier.addEventListener('click', () => download(downloadName(entry.name) + '~', entry.backup.bytes));
+      actions.append(earlier);
+    }
+    about.append(title, warnings, actions);
+    item.append(picture, about);
+    return item;
+  }
+
+  async function renderTracks() {
+    const items = [];
+    for (const entry of tracks) items.push(await renderTrack(entry));
+    trackList.replaceChildren(...items.reverse());  // the newest on top
+    tracksEmpty.hidden = tracks.length > 0;
+  }
+
+  // Keeps a track made here; an earlier one of the name becomes its backup.
+  // Says whether there was one.
+  function keepTrack(name, bytes) {
+    const at = tracks.findIndex(t => t.name === name);
+    const earlier = at >= 0 ? tracks.splice(at, 1)[0] : null;
+    const entry = { name, bytes, savedAt: Date.now(), backup: earlier ? { bytes: earlier.bytes, savedAt: earlier.savedAt } : null };
+    tracks.push(entry);
+    Store.change('put', entry);
+    renderTracks();
+    return earlier !== null;
+  }
+
+  function removeTrack(name) {
+    const at = tracks.findIndex(t => t.name === name);
+    if (at < 0) return;
+    tracks.splice(at, 1);
+    Store.change('delete', name);
+    renderTracks();
+  }
+
+  const tracksLoaded = Store.all().then(list => {
+    list.sort((a, b) => a.savedAt - b.savedAt);
+    for (const entry of list) {
+      if (!tracks.some(t => t.name === entry.name)) tracks.push(entry);
+    }
+    return renderTracks();
+  });
+
+  function offerTrack(name, bytes) {
     tracksLabel.hidden = false;
-    tracks.push({ name, bytes, url });
-    link.click();  // offer the download at once; the list keeps it
+    download(downloadName(name), bytes);  // offer the download at once; the list keeps it
   }
 
   // ---- One run of the program: the object the program's host talks to.
@@ -164,6 +389,7 @@
       this.folder = null;      // the working folder's names at the end
       this.firstFrameAt = 0;   // when the display's first frame was on the screen
       this.answeredAt = 0;     // when Enter was last typed at a question
+      this.wantsKeys = false; // the program polls the keyboard on the display
       this.module = null;
     }
 
@@ -184,8 +410,13 @@
       this.events.splice(0, n);
       return n;
     }
+    // One line at most: what is typed ahead of the line a question reads
+    // stays here, so that the host can hand it to the display's keyboard,
+    // in order, if the display opens first.
     takeConsole(heapU8, at, capacity) {
-      const n = Math.min(capacity, this.consoleBytes.length);
+      let n = Math.min(capacity, this.consoleBytes.length);
+      const lineEnd = this.consoleBytes.indexOf(0x0A);
+      if (lineEnd >= 0 && lineEnd + 1 < n) n = lineEnd + 1;
       for (let i = 0; i < n; ++i) heapU8[at + i] = this.consoleBytes[i];
       this.consoleBytes.splice(0, n);
       return n;
@@ -210,10 +441,19 @@
       document.body.classList.toggle('display-open', open);
       // Once the display has closed, its steps' titles no longer apply: the
       // title goes back to the one in force when it opened.
+      // The picture stays as it was last shown until the run's end puts the
+      // finished track there.
       if (open) this.titleAtOpen = titleLine.textContent;
       else if (this.titleAtOpen) this.title(this.titleAtOpen);
-      if (!open) clearCanvas();
+      if (open) {
+        result.hidden = true;
+        resetAnswer();
+      }
       updateState();
+    }
+    keysWanted(wanted) {
+      this.wantsKeys = wanted;
+      if (this === current) updateState();
     }
     title(text) {
       if (this !== current) return;
@@ -229,19 +469,29 @@
       if (this === current) updateState();
     }
     end(status) {
+      const wasOpen = this.displayOpen;
       this.ended = true;
       this.status = status;
       this.folder = this.folderNames();
       this.displayOpen = false;
+      this.wantsKeys = false;
       if (this !== current) return;
       document.body.classList.remove('display-open');
+      // Ended on the display (Stop, Ctrl+Break, an error): the step's title
+      // no longer applies.
+      if (wasOpen && this.titleAtOpen) this.title(this.titleAtOpen);
       clearCanvas();
       stopButton.disabled = true;
       if (status === 0) {
         const made = this.madeTrack();
         if (made) {
           offerTrack(made.name, made.bytes);
-          statusLine.textContent = made.name + ' is written (' + made.bytes.length + ' bytes).';
+          keepTrack(made.name, made.bytes);
+          statusLine.textContent = made.name + ' is written (' + made.bytes.length +
+            ' bytes) and offered as the download ' + downloadName(made.name) + '.';
+          inspect(made.name, made.bytes).then(seen => {
+            if (this === current) showInspected(seen, true);
+          });
         } else {
           statusLine.textContent = 'The run ended, but no track file was found.';
         }
@@ -249,6 +499,19 @@
         statusLine.textContent = 'The run ended with status ' + status + '; no track file.';
       }
       updateState();
+    }
+    // The program's closing line names its working folder, which exists
+    // only inside the page: the user's copy is the download, so the line
+    // names that (and the list's backup, when a track of the name was kept).
+    closingLine(text) {
+      const prefix = 'wrote ' + RunFolder + '/';
+      const parts = text.startsWith(prefix) ? /^(.*\.92s), (\d+ bytes)(.*)$/s.exec(text.slice(prefix.length)) : null;
+      if (!parts) return text;
+      const [, name, size, rest] = parts;
+      const as = downloadName(name);
+      const earlier = tracks.some(t => t.name === name);
+      return 'wrote ' + name + ' to your downloads' + (as !== name ? ' as ' + as : '') + ', ' + size +
+        (earlier ? ', replaced the earlier file (kept as ' + name + '~ in the list)' : '') + rest;
     }
     // What the run's working folder holds (its files live in the page's memory).
     folderNames() {
@@ -339,8 +602,44 @@
     else if (run && run.module) state = 'running';
     document.body.dataset.state = state;
     document.body.classList.toggle('reading', state === 'question');
-    if (state === 'display' || state === 'question') statusLine.textContent =
-      state === 'display' ? 'Keys go to the display; the pointer is the mouse.' : 'Type your answer and press Enter.';
+    // Shown or not, the button keeps its place, so that the picture never
+    // moves under a finger about to tap it.
+    const keyWanted = state === 'display' && run.wantsKeys;
+    endLineButton.style.visibility = keyWanted ? 'visible' : 'hidden';
+    endLineButton.disabled = !keyWanted;
+    if (state === 'display') {
+      statusLine.textContent = run.wantsKeys
+        ? 'Click or tap the points of the centre line; any key, or End line, ends it.'
+        : 'Click or tap where the title says; keys typed now begin the laps answer.';
+    } else if (state === 'question') {
+      const question = currentQuestion();
+      statusLine.textContent = question ? question.hint : 'Type your answer and press Enter.';
+      keySink.inputMode = question ? question.keyboard : 'text';
+      if (document.activeElement !== keySink) focusSink();
+    }
+  }
+
+  // A hint under each question, found by the prompt the console shows (the
+  // prompts' own text is the program's), and the keyboard a touch screen
+  // brings up for it.  The angle may be negative, which a phone's number pad
+  // may not offer.
+  const Questions = [
+    { prompt: 'Name of track (8 char max) : ', keyboard: 'text',
+      hint: 'The track\'s name, up to 8 characters (more are cut); the file is named after it. For example OVAL.' },
+    { prompt: 'Width in words (15-40) :', keyboard: 'numeric',
+      hint: 'A number from 15 to 40. A word is 16 pixels: 15 is 240 pixels, 40 the full 640. For example 30.' },
+    { prompt: 'heigth in pixels (118-480) :', keyboard: 'numeric',
+      hint: 'A number from 118 to 480: the display is 480 pixels high. For example 240.' },
+    { prompt: 'Number of lap in a race : ', keyboard: 'numeric',
+      hint: 'How many laps a race has. For example 3.' },
+    { prompt: 'start angle (deg) = ', keyboard: 'text',
+      hint: 'The direction at the start, in degrees, stored as typed. For example 90 or -45.' },
+    { prompt: "Comment (appear in var-link's screen) : ", keyboard: 'text',
+      hint: "What the calculator's VAR-LINK screen shows for the track; it may be empty." },
+  ];
+  function currentQuestion() {
+    const line = Terminal.lines[Terminal.lines.length - 1];
+    return Questions.find(q => line.startsWith(q.prompt)) || null;
   }
 
   function start() {
@@ -350,6 +649,8 @@
     runCount++;
     Terminal.clear();
     clearCanvas();
+    resetAnswer();
+    result.hidden = true;
     document.body.classList.remove('display-open');
     titleLine.textContent = document.title = 'Velmora track editor';
     statusLine.textContent = 'Loading…';
@@ -362,7 +663,7 @@
       // What the program says on standard error (where the file went, and
       // what would make the track unraceable) belongs in the pane too.
       printErr: text => {
-        if (run === current) Terminal.write(encoder.encode(text + '\n'));
+        if (run === current) Terminal.write(encoder.encode(run.closingLine(text) + '\n'));
       },
       onAbort: what => run.failed(new Error('the program aborted: ' + what)),
     }).then(module => {
@@ -405,20 +706,73 @@
     return [EventCharacter, bytes.length, packed, 0];
   }
 
-  // The bytes a key gives at a question, or null: text as UTF-8, Enter,
-  // Backspace, Esc; cursor keys give nothing.
-  function consoleBytes(e) {
-    if (e.key === 'Enter') return [0x0A];
-    if (e.key === 'Backspace') return [0x08];
-    if (e.key === 'Escape') return [0x1B];
-    const c = printable(e);
-    return c === null ? null : Array.from(encoder.encode(c));
+  // ---- The answer field.  At a question the answer is edited in a real
+  // field (a touch screen brings up its keyboard for it, an input method
+  // composes into it), and the console gets the same bytes as typed keys:
+  // every change of the field is sent as the rub-outs and characters that
+  // turn the console's line into the field's text, and Enter ends the line.
+  // Keys typed elsewhere on the page edit the field the same way.
+  let sentAnswer = [];  // the characters the console's line holds from the field
+
+  function resetAnswer() {
+    keySink.value = '';
+    sentAnswer = [];
   }
+
+  // The field's text as the console stores it: characters from the blank
+  // on, at most 126.
+  function fieldText() {
+    const chars = Array.from(keySink.value).filter(c => c >= ' ' && c !== '\x7f').slice(0, 126);
+    if (chars.join('') !== keySink.value) keySink.value = chars.join('');
+    return chars;
+  }
+
+  function sendAnswer() {
+    const run = current;
+    if (!run || run.ended || !run.module || run.displayOpen) return;
+    const now = fieldText();
+    let same = 0;
+    while (same < now.length && same < sentAnswer.length && now[same] === sentAnswer[same]) same++;
+    const bytes = [];
+    for (let i = same; i < sentAnswer.length; ++i) bytes.push(0x08);
+    for (const c of now.slice(same)) bytes.push(...encoder.encode(c));
+    sentAnswer = now;
+    if (bytes.length) run.type(bytes);
+  }
+
+  function enterAnswer() {
+    const run = current;
+    if (!run || run.ended || !run.module || run.displayOpen) return;
+    sendAnswer();
+    run.answeredAt = performance.now();
+    run.type([0x0A]);
+    resetAnswer();
+  }
+
+  function escapeAnswer() {
+    const run = current;
+    if (!run || run.ended || !run.module || run.displayOpen) return;
+    resetAnswer();
+    run.type([0x1B]);
+  }
+
+  keySink.addEventListener('input', e => {
+    if (!e.isComposing) sendAnswer();
+  });
+  keySink.addEventListener('compositionend', sendAnswer);
+  answerForm.addEventListener('submit', e => {
+    e.preventDefault();
+    enterAnswer();
+    keySink.focus({ preventScroll: true });
+  });
 
   document.addEventListener('keydown', e => {
     const run = current;
     if (!run || run.ended || !run.module) return;
-    if (e.target instanceof HTMLButtonElement && !run.displayOpen) return;  // the button's own keys
+    // A focused button's own keys press it at a question.
+    const own = (e.target instanceof HTMLButtonElement || e.target instanceof HTMLAnchorElement) &&
+      (e.key === 'Enter' || e.key === ' ');
+    if (own && !run.displayOpen) return;
     if (isCtrlBreak(e)) {
       e.preventDefault();
       run.post([EventBreak, 0, 0, 0]);
@@ -431,42 +785,54 @@
       run.post(record);
       return;
     }
-    const bytes = consoleBytes(e);
-    if (!bytes) return;
-    e.preventDefault();
-    if (e.key === 'Enter') run.answeredAt = performance.now();
-    run.type(bytes);
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      enterAnswer();
+    } else if (e.key === 'Escape') {
+      e.preventDefault();
+      escapeAnswer();
+    } else if (e.target !== keySink) {
+      // A key typed elsewhere on the page edits the answer too.
+      const c = printable(e);
+      if (c === null && e.key !== 'Backspace') return;
+      e.preventDefault();
+      keySink.value = c === null ? Array.from(keySink.value).slice(0, -1).join('') : keySink.value + c;
+      sendAnswer();
+    }
   });
 
-  // Text typed as it is: at a question as the answer's bytes, on the display
-  // as keys.
+  // Text typed as it is: at a question into the answer (a line break ends
+  // it), on the display as keys.
   function typeText(text) {
     const run = current;
     if (!run || run.ended || !run.module) return;
     for (const c of text.replace(/\r\n?/g, '\n')) {
-      if (run.displayOpen) run.post(c === '\n' ? [EventCharacter, 1, 13, 0] : characterRecord(c));
-      else if (c === '\n' || c >= ' ') run.type(Array.from(encoder.encode(c)));
+      if (run.displayOpen) {
+        run.post(c === '\n' ? [EventCharacter, 1, 13, 0] : characterRecord(c));
+      } else if (c === '\n') {
+        enterAnswer();
+      } else if (c >= ' ') {
+        keySink.value += c;
+        sendAnswer();
+      }
     }
   }
 
-  // Characters that come without a key of their own (a virtual keyboard, an
-  // input method, a character the keyboard layout composes) arrive as text
-  // in the focused sink; keys handled above never reach it.
-  function takeSink() {
-    const text = keySink.value;
-    keySink.value = '';
-    if (text) typeText(text);
-  }
-  keySink.addEventListener('input', e => {
-    if (!e.isComposing) takeSink();
-  });
-  keySink.addEventListener('compositionend', takeSink);
+  // At a question the answer field has the focus, unless the user has put
+  // it on a button or a link; on the display nothing needs it (and a touch
+  // screen's keyboard would cover the picture).
   function focusSink() {
+    const run = current;
+    if (!run || run.ended || run.displayOpen) return;
     const active = document.activeElement;
-    if (active && active !== keySink && (active instanceof HTMLButtonElement || active instanceof HTMLAnchorElement)) return;
+    const control = active && active.closest && active.closest('#controls');
+    if (active && active !== keySink && !control &&
+      (active instanceof HTMLButtonElement || active instanceof HTMLAnchorElement)) return;
     keySink.focus({ preventScroll: true });
   }
-  document.addEventListener('pointerup', () => setTimeout(focusSink, 0));
+  document.addEventListener('pointerup', e => {
+    if (e.pointerType !== 'touch') setTimeout(focusSink, 0);
+  });
 
   // Pasted text is typed too.
   document.addEventListener('paste', e => {
@@ -479,6 +845,12 @@
   });
 
   // ---- The pointer: the driver's, drawn into the picture by the program.
+  // A mouse or a pen moves the pointer and presses its buttons as it goes.
+  // A touch is a left click where the finger came down, given when it lifts
+  // without having moved: a finger that moves pans or pinches the page (the
+  // zoomed picture scrolls under it) and places nothing.
+  const TouchSlop = 10;  // page pixels a tap may wander
+  const touches = new Map();
   function pointer(e) {
     const run = current;
     if (!run || !run.displayOpen) return;
@@ -491,24 +863,128 @@
   }
   screen.addEventListener('pointerdown', e => {
     if (!current || !current.displayOpen) return;
+    if (e.pointerType === 'touch') {
+      touches.set(e.pointerId, { x: e.clientX, y: e.clientY, point: displayPoint(e) });
+      return;
+    }
     e.preventDefault();
-    screen.setPointerCapture(e.pointerId);
+    try {
+      screen.setPointerCapture(e.pointerId);
+    } catch (error) {
+      // a pointer the browser does not know (a synthetic one) is not captured
+    }
     pointer(e);
   });
-  screen.addEventListener('pointermove', pointer);
-  screen.addEventListener('pointerup', pointer);
-  screen.addEventListener('pointercancel', pointer);
+  screen.addEventListener('pointermove', e => {
+    if (e.pointerType === 'touch') {
+      const touch = touches.get(e.pointerId);
+      if (touch && Math.hypot(e.clientX - touch.x, e.clientY - touch.y) > TouchSlop) touches.delete(e.pointerId);
+      return;
+    }
+    pointer(e);
+  });
+  screen.addEventListener('pointerup', e => {
+    if (e.pointerType !== 'touch') {
+      pointer(e);
+      return;
+    }
+    const touch = touches.get(e.pointerId);
+    touches.delete(e.pointerId);
+    const run = current;
+    if (!touch || !touch.point || !run || !run.displayOpen || touches.size) return;
+    run.post([EventPointer, touch.point[0], touch.point[1], 0]);
+    run.post([EventButtons, 1, 0, 0]);
+    run.post([EventButtons, 0, 0, 0]);
+  });
+  screen.addEventListener('pointercancel', e => {
+    if (e.pointerType === 'touch') touches.delete(e.pointerId);
+    else pointer(e);
+  });
   screen.addEventListener('contextmenu', e => e.preventDefault());
 
   // ---- Buttons.
+  // A drawing in progress is lost by a new run or by leaving the page: ask.
+  function drawingInProgress() {
+    return Boolean(current && !current.ended && current.displayOpen);
+  }
+  const LeaveQuestion = 'The track being drawn is not saved yet. Leave it?';
   newButton.addEventListener('click', () => {
+    if (drawingInProgress() && !window.confirm(LeaveQuestion)) return;
     keySink.focus({ preventScroll: true });
     start();
+  });
+  window.addEventListener('beforeunload', e => {
+    if (!drawingInProgress()) return;
+    e.preventDefault();
+    e.returnValue = LeaveQuestion;
   });
   stopButton.addEventListener('click', () => {
     keySink.focus({ preventScroll: true });
     if (current && !current.ended) current.post([EventClose, 0, 0, 0]);
   });
+  // The key that ends the centre line, for a screen without keys.
+  endLineButton.addEventListener('click', () => {
+    if (current && current.displayOpen) current.post([EventCharacter, 1, 13, 0]);
+  });
+
+  // ---- The guide: shown on the first visit, hidden and shown again by its
+  // button, which the browser remembers.
+  const GuideKey = 'velmora-trackedit.guide';
+  function showGuide(shown, remember) {
+    guide.hidden = !shown;
+    guideButton.setAttribute('aria-expanded', String(shown));
+    guideButton.textContent = shown ? 'Hide guide' : 'Guide';
+    if (remember) {
+      try {
+        localStorage.setItem(GuideKey, shown ? 'shown' : 'hidden');
+      } catch (e) {
+        // a browser that keeps nothing: the guide is shown at each visit
+      }
+    }
+  }
+  let guideSetting = null;
+  try {
+    guideSetting = localStorage.getItem(GuideKey);
+  } catch (e) {
+    guideSetting = null;
+  }
+  showGuide(guideSetting !== 'hidden', false);
+  guideButton.addEventListener('click', () => {
+    showGuide(guide.hidden, true);
+    focusSink();
+  });
+
+  // ---- A track file dropped on the page is shown as the inspector sees it.
+  document.addEventListener('dragover', e => {
+    if (!e.dataTransfer || !Array.from(e.dataTransfer.types || []).includes('Files')) return;
+    e.preventDefault();
+    document.body.classList.add('dragging');
+  });
+  document.addEventListener('dragleave', e => {
+    if (!e.relatedTarget) document.body.classList.remove('dragging');
+  });
+  document.addEventListener('drop', async e => {
+    document.body.classList.remove('dragging');
+    const file = e.dataTransfer && e.dataTransfer.files && e.dataTransfer.files[0];
+    if (!file) return;
+    e.preventDefault();
+    // No more than one byte past the largest track file is read.
+    const bytes = new Uint8Array(await file.slice(0, TrackFileSizeMax + 1).arrayBuffer());
+    const seen = await inspect(file.name, file.size > bytes.length ? padded(bytes, file.size) : bytes);
+    showInspected(seen, !current || !current.displayOpen);
+    statusLine.textContent = seen.sound ? file.name + ' is a sound track.' : file.name + ' is not a track file.';
+  });
+  // A view of `bytes` that reports `size` as its length, for a file larger
+  // than any track: only its size matters then.
+  function padded(bytes, size) {
+    return { length: size, subarray: (a, b) => bytes.subarray(a, b) };
+  }
+
+  // ---- Installed and offline: the served page keeps its files in a
+  // service worker's cache (web/sw.js); the one-file page needs none.
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    navigator.serviceWorker.register('sw.js').catch(e => console.log('no offline copy: ' + e));
+  }
 
   // What the tests and the benchmark read.
   window.velmoraPage = {
@@ -520,7 +996,9 @@
     get runs() { return runCount; },
     get idle() { return current ? current.idle : false; },
     consoleText: () => Terminal.text(),
-    tracks: () => tracks.map(t => ({ name: t.name, bytes: Array.from(t.bytes) })),
+    tracks: () => tracks.map(t => ({ name: t.name, bytes: Array.from(t.bytes), backup: t.backup ? Array.from(t.backup.bytes) : null })),
+    get tracksLoaded() { return tracksLoaded; },
+    downloadName,
   };
 
   clearCanvas();

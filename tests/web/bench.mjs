@@ -102,6 +102,8 @@ addEventListener('keydown', e => {
   show('height answer to first frame', latency.editorFrame, latency.plainFrame);
 
   const page = await browser.newPage();
+  // New track in the middle of a drawing asks first: the benchmark says yes.
+  page.on('dialog', dialog => dialog.accept());
   await page.setViewport({ width: 1000, height: 900 });
   await page.goto(url, { timeout: WaitMs });
   const state = s => page.waitForFunction(x => document.body.dataset.state === x, { timeout: WaitMs }, s);

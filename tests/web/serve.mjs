@@ -13,12 +13,32 @@ const Types = {
   '.wasm': 'application/wasm',
   '.css': 'text/css; charset=utf-8',
   '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
+
+// Names a browser asks for by itself, and the file that answers them.
+const Aliases = { '/favicon.ico': '/velmora-trackedit.svg' };
 
 // Serves `folder`; resolves to { server, url } once listening.
 export function serve(folder, port = 0) {
   const root = path.resolve(folder);
+  // Every request gets an answer and none can end the server: a name that
+  // cannot be decoded, holds a NUL or leaves the folder is refused, and a
+  // failure while answering is a 500.
   const server = http.createServer((request, response) => {
+    try {
+      answer(request, response);
+    } catch (error) {
+      if (!response.headersSent) response.writeHead(500, { 'Content-Type': 'text/plain' });
+      response.end('server error\n');
+    }
+  });
+  server.on('clientError', (error, socket) => {
+    if (socket.writable) socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n');
+    else socket.destroy();
+  });
+  function answer(request, response) {
     let name;
     try {
       name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
@@ -26,6 +46,11 @@ export function serve(folder, port = 0) {
       response.writeHead(400).end();
       return;
     }
+    if (name.includes('\0')) {
+      response.writeHead(400).end();
+      return;
+    }
+    name = Aliases[name] || name;
     if (name.endsWith('/')) name += 'index.html';
     const file = path.join(root, path.normalize(name));
     if (file !== root && !file.startsWith(root + path.sep)) {
@@ -43,7 +68,7 @@ export function serve(folder, port = 0) {
       });
       response.end(data);
     });
-  });
+  }
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => {
