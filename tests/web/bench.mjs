@@ -50,7 +50,9 @@ addEventListener('keydown', e => {
   requestAnimationFrame(() => { window.firstFrameAt = performance.now(); });
 });
 </script></body></html>`;
-  const plainUrl = url + 'plain-canvas.html';
+  // On an origin of its own (the same server by another name): the editor's
+  // service worker answers for the editor's origin.
+  const plainUrl = url.replace('127.0.0.1', 'localhost') + 'plain-canvas.html';
   const openTab = async () => {
     const tab = await browser.newPage();
     await tab.setViewport({ width: 1000, height: 900 });
