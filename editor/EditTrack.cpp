@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "editor/Editor.h"
+#include "editor/Opened.h"
 #include "machine/Console.h"
 #include "machine/Display.h"
 #include "machine/Process.h"
+#include "system/ErrorCodes.h"
 #include "system/ShownText.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
@@ -16,12 +18,40 @@ TrackStateRecord TrackState;
 namespace {
 
 // Asks `prompt` until the number typed lies from `low` to `high`.  The test
-// is a signed 32-bit comparison of the number as read.
-int32_t AskInRange(const char* prompt, int32_t low, int32_t high) {
+// is a signed 32-bit comparison of the number as read.  With an opened
+// track, `old` is shown after the prompt and an empty answer keeps it.
+int32_t AskInRange(const char* prompt, int32_t low, int32_t high, const int32_t* old) {
   for (;;) {
     WritePrompt(prompt);
-    const int32_t value = ReadNumber();
+    int32_t value = 0;
+    if (old) {
+      ShowOldNumber(*old);
+      Line line;
+      ReadLine(line);
+      bool blank = false;
+      if (!ParseNumberLine(line, value, blank)) {
+        if (!blank) RunError(ErrorInvalidNumber, 0x0106);
+        value = *old;
+      }
+    } else {
+      value = ReadNumber();
+    }
     if (value >= low && value <= high) return value;
+  }
+}
+
+void AskName() {
+  const OpenedTrackRecord* opened = OpenedTrack();
+  Line line;
+  for (;;) {
+    WritePrompt("Name of track (8 char max) : ");
+    if (opened) ShowOldValue(opened->Name);
+    ReadLine(line);
+    if (opened && line.Length == 0) {
+      if (AcceptTrackName(opened->Name, static_cast<int>(std::strlen(opened->Name)), TrackState.TrackName)) return;
+      continue;
+    }
+    if (AcceptTrackName(line.Text, line.Length, TrackState.TrackName)) return;
   }
 }
 
@@ -75,14 +105,16 @@ bool AcceptTrackName(const char* typed, int length, char* name) {
 
 void EditTrack() {
   InstallInterruptHandler();
-  Line line;
-  do {
-    WritePrompt("Name of track (8 char max) : ");
-    ReadLine(line);
-  } while (!AcceptTrackName(line.Text, line.Length, TrackState.TrackName));
+  LoadOpenedTrack();  // a file that is no sound track ends the run before any question
+  const OpenedTrackRecord* opened = OpenedTrack();
+  AskName();
   WarnIfEarlierFileNotKept(TrackState.TrackName);
-  TrackState.WidthBytes = BytesPerWord * AskInRange("Width in words (15-40) :", WidthWordsMin, WidthWordsMax);
-  TrackState.HeightPixels = AskInRange("heigth in pixels (118-480) :", HeightPixelsMin, HeightPixelsMax);
+  const int32_t oldWords = opened ? opened->Info.WidthBytes / BytesPerWord : 0;
+  const int32_t oldHeight = opened ? opened->Info.HeightPixels : 0;
+  TrackState.WidthBytes =
+      BytesPerWord * AskInRange("Width in words (15-40) :", WidthWordsMin, WidthWordsMax, opened ? &oldWords : nullptr);
+  TrackState.HeightPixels =
+      AskInRange("heigth in pixels (118-480) :", HeightPixelsMin, HeightPixelsMax, opened ? &oldHeight : nullptr);
 
   char title[96];
   std::snprintf(title, sizeof title, "Velmora track editor - %s", TrackState.TrackName);
@@ -90,6 +122,7 @@ void EditTrack() {
   OpenDisplay("");  // a failure shows at the first drawing request below
   SetFill(FillSolid, ColourGrass);
   FillRectangle(0, 0, static_cast<int16_t>(WidthPixels() - 1), static_cast<int16_t>(TrackState.HeightPixels - 1));
+  DrawOpenedArea();
 
   DrawCentreLine();
   StampRoad();

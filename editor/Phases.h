@@ -26,6 +26,12 @@ constexpr int32_t CentrePointListSize = DisplayWidth * DisplayHeight;
 // give the same picture and list; StampRoad takes RowPathBuilt).
 void StampRoadUsing(RowPath path);
 
+// The road the white pixels would make, shown in the overlay (none when
+// there is no white pixel): what StampRoad would paint, found by the same
+// code, never drawn into the picture.
+void ShowRoadPreview();
+void ShowRoadPreviewUsing(RowPath path);
+
 // The list of the white pixels the last StampRoad covered, in row-major
 // order (written when first asked for: the road itself needs no list).
 int32_t CentrePointCount();
@@ -35,6 +41,14 @@ const CentrePoint* CentrePoints();
 void WaitLeftClick();
 // Loops until no button is down.
 void WaitRelease();
+// The lone right clicks since the last call: each takes back one point.
+int TakeUndoClicks();
+// The lone middle clicks since the last call: on an opened track, keeps its markers.
+int TakeKeepClicks();
+
+// The centre line's points are kept this many at most for taking back; past
+// that the oldest can no longer be taken back.
+constexpr int32_t CentreLinePointsMax = 16384;
 
 // Sets the window title to "Velmora track editor - TrackName - `step`".
 void ShowStepTitle(const char* step);

@@ -10,6 +10,7 @@
 #include "editor/Editor.h"
 #include "editor/Phases.h"
 #include "editor/RoadMask.h"
+#include "machine/Overlay.h"
 
 namespace {
 
@@ -30,23 +31,11 @@ int32_t CountBits(const RowMask& mask) {
   return n;
 }
 
-}  // namespace
-
-int32_t CentrePointCount() { return Count; }
-
-const CentrePoint* CentrePoints() {
-  if (!Listed) {
-    // Row by row, left to right: the white pixels in row-major order.
-    int32_t at = 0;
-    for (int32_t y = 0; y < DisplayHeight; ++y)
-      if (!RowMaskEmpty(White[y])) at += ListRowPoints(White[y], static_cast<int16_t>(y), CentrePointList + at, RowPathBuilt);
-    Listed = true;
-  }
-  return CentrePointList;
-}
-
-void StampRoadUsing(RowPath path) {
-  ShowStepTitle("laying the road");
+// The road the white pixels of the area make: in White the centre pixels
+// (the list is written from them when asked for), in Road the rows the road
+// covers.  False when there is no white pixel (Road is then left as it
+// was).  The preview and the stamping both take it.
+bool FindRoad(RowPath path) {
   Count = 0;
   Listed = false;
   // The area never exceeds the display, so the list has room for all of it.
@@ -63,13 +52,43 @@ void StampRoadUsing(RowPath path) {
     MatchRow(ReadPixelRow(static_cast<int16_t>(y)), width, ColourCentre, white, path);
     Count += CountBits(white);
   }
+  if (Count == 0) return false;
+  DilateByDisc(White, Road, DisplayHeight, RoadRadius, path);
+  return true;
+}
+
+}  // namespace
+
+void ShowRoadPreviewUsing(RowPath path) {
+  if (FindRoad(path)) OverlayShowRoad(Road, DisplayHeight);
+  else OverlayShowRoad(nullptr, 0);
+}
+
+void ShowRoadPreview() { ShowRoadPreviewUsing(RowPathBuilt); }
+
+void StampRoadUsing(RowPath path) {
+  ShowStepTitle("laying the road");
+  const bool any = FindRoad(path);
   SetFill(FillSolid, ColourRoad);
   SetDrawColour(ColourRoad);
-  if (Count == 0) return;
-  DilateByDisc(White, Road, DisplayHeight, RoadRadius, path);
+  if (!any) return;
   for (int32_t y = 0; y < DisplayHeight; ++y) {
     if (!RowMaskEmpty(Road[y])) FillRowMask(static_cast<int16_t>(y), Road[y], ColourRoad, path);
   }
 }
 
 void StampRoad() { StampRoadUsing(RowPathBuilt); }
+
+int32_t CentrePointCount() { return Count; }
+
+const CentrePoint* CentrePoints() {
+  if (!Listed) {
+    // Row by row, left to right: the white pixels in row-major order.
+    int32_t at = 0;
+    for (int32_t y = 0; y < DisplayHeight; ++y)
+      if (!RowMaskEmpty(White[y]))
+        at += ListRowPoints(White[y], static_cast<int16_t>(y), CentrePointList + at, RowPathBuilt);
+    Listed = true;
+  }
+  return CentrePointList;
+}

@@ -3,18 +3,29 @@
 // the start angle are asked and the comment is read, and the second pass
 // writes them with the size, the start and the markers from TrackState.
 #include "editor/Editor.h"
+#include "editor/Opened.h"
 #include "machine/Console.h"
 #include "trackfile/Writer.h"
 
 namespace {
 
-// Asks `prompt` until the reply is a number; any number is taken.
-int32_t AskNumber(const char* prompt) {
+// Asks `prompt` until the reply is a number; any number is taken.  With an
+// opened track, `old` is shown after the prompt and an empty answer keeps it.
+int32_t AskNumber(const char* prompt, const int32_t* old) {
   int32_t value = 0;
-  do {
+  for (;;) {
     WritePrompt(prompt);
-  } while (!TryReadNumber(value));
-  return value;
+    if (!old) {
+      if (TryReadNumber(value)) return value;
+      continue;
+    }
+    ShowOldNumber(*old);
+    Line line;
+    ReadLine(line);
+    bool blank = false;
+    if (ParseNumberLine(line, value, blank)) return value;
+    if (blank) return *old;
+  }
 }
 
 // Numbers are stored to their low 16 bits.
@@ -28,10 +39,18 @@ void WriteTrackFile() {
   TrackInfoFields info;
   info.WidthBytes = Low16(TrackState.WidthBytes);
   info.HeightPixels = Low16(TrackState.HeightPixels);
-  info.Laps = Low16(AskNumber("Number of lap in a race : "));
+  const OpenedTrackRecord* opened = OpenedTrack();
+  // Laps shown as the inspector shows them, the angle signed.
+  const int32_t oldLaps = opened ? opened->Info.Laps : 0;
+  const int32_t oldAngle = opened ? static_cast<int16_t>(opened->Info.Angle) : 0;
+  info.Laps = Low16(AskNumber("Number of lap in a race : ", opened ? &oldLaps : nullptr));
   info.StartX64 = Low16(TrackState.StartPosition.x * 64);
   info.StartY64 = Low16(TrackState.StartPosition.y * 64);
-  info.Angle = Low16(AskNumber("start angle (deg) = "));
+  if (opened && opened->MarkersKept) {  // the old start as stored
+    info.StartX64 = opened->Info.StartX64;
+    info.StartY64 = opened->Info.StartY64;
+  }
+  info.Angle = Low16(AskNumber("start angle (deg) = ", opened ? &oldAngle : nullptr));
   for (int i = 0; i < 4; ++i) {
     const MarkerSegment& segment = TrackState.Markers[i];
     info.Markers[4 * i + 0] = Low16(segment.x1);
@@ -41,7 +60,9 @@ void WriteTrackFile() {
   }
 
   WritePrompt("Comment (appear in var-link's screen) : ");
+  if (opened) ShowOldValue(opened->Comment);
   Line line;
   ReadLine(line);
-  FinishTrackFile(info, line.Text, line.Length);
+  if (opened && line.Length == 0) FinishTrackFile(info, opened->Comment, opened->CommentLength);
+  else FinishTrackFile(info, line.Text, line.Length);
 }

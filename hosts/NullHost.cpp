@@ -23,6 +23,7 @@ void HostStart(int, char**) {}
 bool HostOpenDisplay() { return true; }
 void HostCloseDisplay() {}
 void HostTitle(const char*) {}
+void HostActions(uint8_t) {}
 void HostPump(InputRead) { NoInput(); }
 void HostEnd(int) {}
 

@@ -63,7 +63,8 @@ bool ShotOverlay = false;   // the screenshot shows the overlay, as a window wou
 bool LogTitles = false;
 
 constexpr char UsageLine[] =
-    "usage: velmora-trackedit-scripted EVENTS [--screenshot FILE.png [--overlay]] [--log-titles] [--record BASE]\n";
+    "usage: velmora-trackedit-scripted EVENTS [--open OLD.92s] [--screenshot FILE.png [--overlay]] [--log-titles]\n"
+    "                                   [--record BASE]\n";
 
 // A path or a name from outside for a message: control characters escaped.
 std::string Shown(const char* text) {
@@ -89,10 +90,12 @@ std::string Shown(const char* text) {
       "move X Y, down BUTTON, up BUTTON, key KEY, close; # starts a comment).  The\n"
       "questions are asked and answered on standard input and output as usual.\n"
       "\n"
+      "  --open OLD.92s         start from that track: its values are the defaults\n"
       "  --screenshot FILE.png  write the display as it stood just before it closed\n"
-      "  --overlay              show the marker and start marks in the screenshot\n"
+      "  --overlay              show the overlay (marks, road preview) in the screenshot\n"
       "  --record BASE          write the run to BASE.events and BASE.answers, to replay\n"
-      "  --log-titles           write each window title to standard error\n"
+      "  --log-titles           write each window title, and the undo and keep actions\n"
+      "                         on offer, to standard error\n"
       "  --help                 show this help and exit\n",
       stdout);
   std::fflush(stdout);
@@ -277,6 +280,12 @@ void HostCloseDisplay() {
 
 void HostTitle(const char* text) {
   if (LogTitles) std::fprintf(stderr, "title: %s\n", Shown(text).c_str());
+}
+
+void HostActions(uint8_t actions) {
+  if (!LogTitles) return;
+  std::fprintf(stderr, "actions:%s%s\n", (actions & DisplayActionUndo) ? " undo" : "",
+               (actions & DisplayActionKeep) ? " keep" : "");
 }
 
 void HostPump(InputRead kind) {

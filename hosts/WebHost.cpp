@@ -41,6 +41,7 @@ EM_JS(void, PageShowFrame, (const uint8_t* rgba, int width, int height), {
 });
 EM_JS(void, PageDisplay, (int open), { Module['page']['display'](open !== 0); });
 EM_JS(void, PageTitle, (const char* text), { Module['page']['title'](UTF8ToString(text)); });
+EM_JS(void, PageActions, (int actions), { Module['page']['actions'](actions); });
 EM_JS(void, PageReading, (int reading), { Module['page']['reading'](reading !== 0); });
 // The program waits for console bytes (true) or has them (false).
 EM_JS(void, PageAwaiting, (int waiting), { Module['page']['awaiting'](waiting !== 0); });
@@ -227,6 +228,8 @@ void HostCloseDisplay() {
 }
 
 void HostTitle(const char* text) { PageTitle(text); }
+
+void HostActions(uint8_t actions) { PageActions(actions); }
 
 namespace {
 

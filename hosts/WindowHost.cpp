@@ -377,8 +377,9 @@ void HostStart(int argc, char** argv) {
     const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
     std::vector<char> program(ShownTextCapacity(std::strlen(argv[0])));  // the path, control characters escaped
     std::fprintf(help ? stdout : stderr,
-                 "usage: %s [--record BASE]\n(the editor asks for what it needs; --record BASE writes the run's\n"
-                 "input to BASE.events and BASE.answers for velmora-trackedit-scripted to replay)\n",
+                 "usage: %s [--open OLD.92s] [--record BASE]\n(the editor asks for what it needs; --open OLD.92s starts from\n"
+                 "that track, --record BASE writes the run's input to BASE.events and\n"
+                 "BASE.answers for velmora-trackedit-scripted to replay)\n",
                  ShownText(argv[0], program.data(), program.size()));
     std::exit(help ? 0 : 2);
   }
@@ -417,6 +418,9 @@ void HostTitle(const char* text) {
   std::snprintf(Title, sizeof Title, "%s", text);
   if (Window) SDL_SetWindowTitle(Window, Title);
 }
+
+// The window has the mouse's own buttons for these.
+void HostActions(uint8_t) {}
 
 void HostPump(InputRead kind) {
   if (!Window) return;

@@ -198,3 +198,10 @@ uint32_t DisplayGeneration() { return Generation; }
 uint32_t DisplaySession() { return Session; }
 
 void SetDisplayTitle(const char* text) { HostTitle(text); }
+
+void SetDisplayActions(uint8_t actions) {
+  static uint8_t shown = 0;
+  if (actions == shown) return;
+  shown = actions;
+  HostActions(actions);
+}

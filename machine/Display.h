@@ -70,3 +70,9 @@ bool InDisc(int dx, int dy, int radius);
 
 // The window's title: the program, the track and what the current step expects.
 void SetDisplayTitle(const char* text);
+// What the user can do now besides clicking, for hosts with buttons of
+// their own (the page's Undo and Keep markers): a right click takes back a
+// point, a middle click keeps an opened track's markers.  The host is told
+// only of changes.
+constexpr uint8_t DisplayActionUndo = 1, DisplayActionKeep = 2;
+void SetDisplayActions(uint8_t actions);

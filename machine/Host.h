@@ -21,6 +21,9 @@ bool HostOpenDisplay();
 void HostCloseDisplay();
 // The text that names the window and says what the current step expects.
 void HostTitle(const char* text);
+// What the user can do now besides clicking (DisplayActionUndo,
+// DisplayActionKeep of machine/Display.h), for hosts with buttons for them.
+void HostActions(uint8_t actions);
 // Called at the start of every request that reads input.  The host hands
 // over raw input through PostPointer, PostButtons, PostKey, and ends the
 // process through BreakProcess or CloseProcess; it may wait when nothing has

@@ -28,12 +28,24 @@ void FoldButtonChange() {
   const uint8_t now = Pending.States[0];
   for (int i = 1; i < Pending.Count; ++i) Pending.States[i - 1] = Pending.States[i];
   --Pending.Count;
-  const uint8_t pressed = static_cast<uint8_t>(now & ~Driver.Buttons);
+  const uint8_t before = Driver.Buttons;
+  const uint8_t pressed = static_cast<uint8_t>(now & ~before);
   for (int b = 0; b < 3; ++b) {
     if (!(pressed & (1 << b))) continue;
     if (Driver.Presses[b] < 0xFFFF) ++Driver.Presses[b];
     Driver.PressX[b] = Driver.X;
     Driver.PressY[b] = Driver.Y;
+  }
+  // A lone click: one button down from none, and up again with no other
+  // button down at any moment between.
+  if (before == 0 && (now == ButtonLeft || now == ButtonRight || now == ButtonMiddle)) {
+    Driver.LoneDown = now;
+  } else if (Driver.LoneDown != 0 && now == 0) {
+    const int b = Driver.LoneDown == ButtonLeft ? 0 : Driver.LoneDown == ButtonRight ? 1 : 2;
+    if (Driver.LoneClicks[b] < 0xFFFF) ++Driver.LoneClicks[b];
+    Driver.LoneDown = 0;
+  } else if (now != Driver.LoneDown) {
+    Driver.LoneDown = 0;
   }
   Driver.Buttons = now;
   WatchButtons(now);
@@ -91,6 +103,7 @@ void MouseInterrupt(MouseRegisters& regs) {
     case MouseFunction::Reset:  // installed, three buttons
       Driver.ShowCounter = -1;
       for (int b = 0; b < 3; ++b) Driver.Presses[b] = 0, Driver.PressX[b] = 0, Driver.PressY[b] = 0;
+      for (uint16_t& n : Driver.LoneClicks) n = 0;
       Driver.MinX = 0;
       Driver.MaxX = DisplayWidth - 1;
       Driver.MinY = 0;
@@ -121,6 +134,16 @@ void MouseInterrupt(MouseRegisters& regs) {
         regs.CX = static_cast<uint16_t>(Driver.PressX[b]);
         regs.DX = static_cast<uint16_t>(Driver.PressY[b]);
         Driver.Presses[b] = 0;
+      } else {
+        regs.BX = 0;
+      }
+      break;
+    }
+    case MouseFunction::LoneClicks: {  // from the changes already folded in
+      const uint16_t b = regs.BX;
+      if (b < 3) {
+        regs.BX = Driver.LoneClicks[b];
+        Driver.LoneClicks[b] = 0;
       } else {
         regs.BX = 0;
       }

@@ -22,6 +22,14 @@ enum class MouseFunction : uint16_t {
   Presses = 5,             // BX button (0 left, 1 right, 2 middle): BX its presses, CX, DX where the last was
   HorizontalRange = 7,     // CX, DX: the least and greatest x
   VerticalRange = 8,       // CX, DX: the least and greatest y
+  // Beyond the standard ones, this driver's own: BX button (0 left, 1 right,
+  // 2 middle): BX the lone clicks of that button since the last such request
+  // for it, and the count is cleared.  A lone click is the button pressed and
+  // released with no other button down at any moment between.  The clicks
+  // are counted as the reading requests (3 and 5) fold the button changes
+  // in; this request reads no input of its own, so asking it never changes
+  // what the other requests see.
+  LoneClicks = 0x60,
 };
 constexpr uint16_t FunctionNumber(MouseFunction function) { return static_cast<uint16_t>(function); }
 
@@ -47,6 +55,8 @@ struct MouseDriverState {
   uint16_t Presses[3] = {};    // presses of each button since the last function 5 for it
   int16_t PressX[3] = {};      // position of each button's last press (function 5 gives it in CX, DX)
   int16_t PressY[3] = {};
+  uint16_t LoneClicks[3] = {}; // lone clicks of each button since the last LoneClicks request for it
+  uint8_t LoneDown = 0;        // the button pressed alone and still alone, or 0
 
   static constexpr int16_t DefaultX = 320;  // reset centres the pointer
   static constexpr int16_t DefaultY = 240;

@@ -2,8 +2,11 @@
 // the start, drawn with the display's line and disc rules.
 #include "machine/Overlay.h"
 
+#include <cstring>
+
 #include "machine/Display.h"
 #include "machine/LineWalk.h"
+#include "machine/MouseDriver.h"
 
 namespace {
 
@@ -12,10 +15,23 @@ enum class Mark : uint8_t { None, Cross, Segment, Start };
 struct Annotation {
   Mark Kind = Mark::None;
   int16_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  bool MissesRoad = false;  // a segment drawn dashed
 };
 
 Annotation Segments[4];
 Annotation StartMark;
+// The road preview, the start guide, the band to the pointer and an opened
+// track's old marks.
+RowMask RoadRows[DisplayHeight];
+bool RoadShown = false;
+RowMask StartRows[DisplayHeight];
+bool StartGuideShown = false;
+bool BandShown = false;
+int16_t BandX = 0, BandY = 0;
+int BandColour = 0;
+bool OldShown = false;
+int16_t OldMarkers[16];
+int16_t OldStart[2];
 uint32_t Generation = 0;
 uint32_t MarksSession = 0;  // the display session the annotations belong to
 
@@ -71,10 +87,53 @@ void DropEndedSession() {
 
 bool ValidSegment(int segment) { return segment >= 1 && segment <= 4; }
 
+bool Bit(const RowMask& row, int x) { return x >= 0 && x < RowMaskPixels && ((row.Word[x / 64] >> (x % 64)) & 1); }
+
+void CopyRows(RowMask* into, const RowMask* rows, int count) {
+  if (count > DisplayHeight) count = DisplayHeight;
+  if (count < 0) count = 0;
+  std::memcpy(into, rows, sizeof(RowMask) * static_cast<size_t>(count));
+  std::memset(into + count, 0, sizeof(RowMask) * static_cast<size_t>(DisplayHeight - count));
+}
+
+void DrawDisc(uint8_t* picture, int x, int y, int colour) {
+  for (int dy = -StartRadius; dy <= StartRadius; ++dy)
+    for (int dx = -StartRadius; dx <= StartRadius; ++dx)
+      if (InDisc(dx, dy, StartRadius)) Plot(picture, x + dx, y + dy, colour);
+}
+
+// Every other pixel of the road preview that is grass in the picture.
+void DrawRoadPreview(uint8_t* picture) {
+  for (int y = 0; y < DisplayHeight; ++y) {
+    const RowMask& row = RoadRows[y];
+    uint8_t* line = picture + y * DisplayWidth;
+    for (int w = 0; w < RowMaskWords; ++w)
+      for (uint64_t bits = row.Word[w]; bits != 0; bits &= bits - 1) {
+        const int x = w * 64 + LowestSetBit(bits);
+        if (((x + y) & 1) == 0 && line[x] == ColourGrass) line[x] = RoadPreviewColour;
+      }
+  }
+}
+
+void DrawOldMarks(uint8_t* picture) {
+  for (int s = 0; s < 4; ++s) {
+    const int16_t* p = OldMarkers + 4 * s;
+    int n = 0;
+    WalkLine(p[0], p[1], p[2], p[3], [&](int x, int y) {
+      if ((n++ & 1) == 0) Plot(picture, x, y, MarkerColours[s]);
+    });
+  }
+  for (int dy = -StartRadius; dy <= StartRadius; ++dy)
+    for (int dx = -StartRadius; dx <= StartRadius; ++dx)
+      if (InDisc(dx, dy, StartRadius) && ((dx + dy) & 1) == 0) Plot(picture, OldStart[0] + dx, OldStart[1] + dy, StartColour);
+}
+
 }  // namespace
 
 void OverlayDrawInto(uint8_t* picture) {
   DropEndedSession();
+  if (RoadShown) DrawRoadPreview(picture);
+  if (OldShown) DrawOldMarks(picture);
   for (int s = 0; s < 4; ++s) {
     const Annotation& a = Segments[s];
     const int colour = MarkerColours[s];
@@ -84,14 +143,28 @@ void OverlayDrawInto(uint8_t* picture) {
         Plot(picture, a.X1, a.Y1 + k, colour);
       }
     } else if (a.Kind == Mark::Segment) {
-      WalkLine(a.X1, a.Y1, a.X2, a.Y2, [&](int x, int y) { Plot(picture, x, y, colour); });
+      // Dashed, three pixels on and three off, when it misses the road.
+      int n = 0;
+      WalkLine(a.X1, a.Y1, a.X2, a.Y2, [&](int x, int y) {
+        if (!a.MissesRoad || (n / 3) % 2 == 0) Plot(picture, x, y, colour);
+        ++n;
+      });
       DrawNumber(picture, s + 1, a.X1, a.Y1, colour);
     }
   }
-  if (StartMark.Kind == Mark::Start) {
-    for (int dy = -StartRadius; dy <= StartRadius; ++dy)
-      for (int dx = -StartRadius; dx <= StartRadius; ++dx)
-        if (InDisc(dx, dy, StartRadius)) Plot(picture, StartMark.X1 + dx, StartMark.Y1 + dy, StartColour);
+  if (StartMark.Kind == Mark::Start) DrawDisc(picture, StartMark.X1, StartMark.Y1, StartColour);
+  // What follows the pointer, while the cursor shows.
+  const MouseDriverState& mouse = MouseDriver();
+  if (mouse.ShowCounter != 0) return;
+  // The band leaves the white centre line as it is, its first point included.
+  if (BandShown)
+    WalkLine(BandX, BandY, mouse.X, mouse.Y, [&](int x, int y) {
+      if (x >= 0 && y >= 0 && x < DisplayWidth && y < DisplayHeight && picture[y * DisplayWidth + x] != ColourCentre)
+        Plot(picture, x, y, BandColour);
+    });
+  if (StartGuideShown) {
+    const bool onRoad = mouse.Y >= 0 && mouse.Y < DisplayHeight && Bit(StartRows[mouse.Y], mouse.X);
+    DrawDisc(picture, mouse.X, mouse.Y, onRoad ? StartColour : StartOnGrassColour);
   }
 }
 
@@ -120,8 +193,68 @@ void OverlayMarkStart(int16_t x, int16_t y) {
   Changed();
 }
 
+void OverlayMarkSegmentMissesRoad(int segment, bool misses) {
+  DropEndedSession();
+  if (!ValidSegment(segment) || Segments[segment - 1].MissesRoad == misses) return;
+  Segments[segment - 1].MissesRoad = misses;
+  Changed();
+}
+
+void OverlayUnmarkSegment(int segment) {
+  DropEndedSession();
+  if (!ValidSegment(segment)) return;
+  Segments[segment - 1] = Annotation{};
+  Changed();
+}
+
+void OverlayShowRoad(const RowMask* rows, int count) {
+  DropEndedSession();
+  RoadShown = rows != nullptr;
+  if (rows) CopyRows(RoadRows, rows, count);
+  else std::memset(RoadRows, 0, sizeof RoadRows);
+  Changed();
+}
+
+void OverlayBand(int16_t x, int16_t y, int colour) {
+  DropEndedSession();
+  if (BandShown && BandX == x && BandY == y && BandColour == colour) return;
+  BandShown = true;
+  BandX = x;
+  BandY = y;
+  BandColour = colour;
+  Changed();
+}
+
+void OverlayBandOff() {
+  DropEndedSession();
+  if (!BandShown) return;
+  BandShown = false;
+  Changed();
+}
+
+void OverlayStartGuide(const RowMask* onRoad, int count) {
+  DropEndedSession();
+  StartGuideShown = onRoad != nullptr;
+  if (onRoad) CopyRows(StartRows, onRoad, count);
+  Changed();
+}
+
+void OverlayOldMarks(const int16_t* markers16, const int16_t* start2) {
+  DropEndedSession();
+  OldShown = markers16 != nullptr && start2 != nullptr;
+  if (OldShown) {
+    std::memcpy(OldMarkers, markers16, sizeof OldMarkers);
+    std::memcpy(OldStart, start2, sizeof OldStart);
+  }
+  Changed();
+}
+
+const RowMask* OverlayRoadRows() { return RoadRows; }
+
 void OverlayClear() {
   for (Annotation& a : Segments) a = Annotation{};
   StartMark = Annotation{};
+  RoadShown = StartGuideShown = BandShown = OldShown = false;
+  std::memset(RoadRows, 0, sizeof RoadRows);
   Changed();
 }

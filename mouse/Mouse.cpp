@@ -50,6 +50,13 @@ void MouseLeftPresses(uint8_t button, uint8_t& count) {
   count = static_cast<uint8_t>(Block.BX & 0xFF);
 }
 
+void MouseLoneClicks(uint8_t button, uint8_t& count) {
+  Block.AX = FunctionNumber(MouseFunction::LoneClicks);
+  Block.BX = static_cast<uint16_t>(button - 1);
+  Request();
+  count = static_cast<uint8_t>(Block.BX > 0xFF ? 0xFF : Block.BX);
+}
+
 uint8_t MouseButtonCode() {
   Block.AX = FunctionNumber(MouseFunction::PositionAndButtons);
   Request();

@@ -1,6 +1,7 @@
 // Mouse services: the six operations through which the editor talks to the
-// mouse driver.  Each is one or two driver requests over one shared request
-// block; nothing is cached, every call asks the driver afresh.
+// mouse driver, and one for the lone clicks that take back a point.  Each is
+// one or two driver requests over one shared request block; nothing is
+// cached, every call asks the driver afresh.
 #pragma once
 #include <cstdint>
 
@@ -18,6 +19,10 @@ void MouseGetPosition(int16_t& x, int16_t& y);
 void MouseLeftPresses(uint8_t button, uint8_t& count);
 // Function 3: the buttons held down as a button code (see ButtonCode).
 uint8_t MouseButtonCode();
+// MouseFunction::LoneClicks for `button` (1 left, 2 right, 3 middle): how
+// often that button was pressed and released with no other button down
+// between, since the previous request for it.  Asks for no new input.
+void MouseLoneClicks(uint8_t button, uint8_t& count);
 // Functions 7 (x range: CX xMin, DX xMax) and 8 (y range: CX yMin, DX yMax).
 void MouseSetRange(int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax);
 

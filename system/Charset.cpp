@@ -44,3 +44,32 @@ uint8_t Ti92Character(const char* text, int length) {
       std::lower_bound(std::begin(Ti92Table), end, point, [](const Ti92Mapping& m, int32_t p) { return m.Point < p; });
   return found != end && found->Point == point ? found->Byte : Unknown;
 }
+
+int Ti92CharacterUtf8(uint8_t byte, char* text) {
+  if (byte >= 0x20 && byte < 0x7F) {
+    text[0] = static_cast<char>(byte);
+    return 1;
+  }
+  for (const Ti92Mapping& m : Ti92Table) {
+    if (m.Byte != byte) continue;
+    const uint32_t p = static_cast<uint32_t>(m.Point);
+    if (p < 0x800) {
+      text[0] = static_cast<char>(0xC0 | p >> 6);
+      text[1] = static_cast<char>(0x80 | (p & 0x3F));
+      return 2;
+    }
+    if (p < 0x10000) {
+      text[0] = static_cast<char>(0xE0 | p >> 12);
+      text[1] = static_cast<char>(0x80 | (p >> 6 & 0x3F));
+      text[2] = static_cast<char>(0x80 | (p & 0x3F));
+      return 3;
+    }
+    text[0] = static_cast<char>(0xF0 | p >> 18);
+    text[1] = static_cast<char>(0x80 | (p >> 12 & 0x3F));
+    text[2] = static_cast<char>(0x80 | (p >> 6 & 0x3F));
+    text[3] = static_cast<char>(0x80 | (p & 0x3F));
+    return 4;
+  }
+  text[0] = '?';
+  return 1;
+}

@@ -421,3 +421,46 @@ const char* OutputPathProblem(const char* path, const char* input) {
     return "is the same file as the input";
   return nullptr;
 }
+
+SmallFileRead ReadSmallFile(const char* path, uint8_t* bytes, uint32_t capacity, uint64_t& size, const char*& reason) {
+  size = 0;
+  reason = nullptr;
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return SmallFileRead::Failed;
+  }
+  SmallFileRead outcome = SmallFileRead::Failed;
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    reason = std::strerror(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    reason = "is a folder, not a track file";
+  } else if (!S_ISREG(status.st_mode)) {
+    reason = "is not a regular file";
+  } else if (static_cast<uint64_t>(status.st_size) > capacity) {
+    outcome = SmallFileRead::TooLarge;
+    size = static_cast<uint64_t>(status.st_size);
+  } else {
+    uint64_t got = 0;
+    uint8_t extra = 0;  // the byte behind the capacity, should the file have grown
+    for (;;) {
+      uint8_t* into = got < capacity ? bytes + got : &extra;
+      const size_t room = got < capacity ? capacity - static_cast<size_t>(got) : 1;
+      const ssize_t n = read(fd, into, room);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        reason = std::strerror(errno);
+        break;
+      }
+      got += static_cast<uint64_t>(n);
+      if (n == 0 || got > capacity) {
+        outcome = got > capacity ? SmallFileRead::TooLarge : SmallFileRead::Read;
+        size = got;
+        break;
+      }
+    }
+  }
+  close(fd);
+  return outcome;
+}

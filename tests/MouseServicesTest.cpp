@@ -291,3 +291,47 @@ TEST_F(MouseTest, MoreButtonChangesThanTheQueueHoldsKeepTheNewestStateAndNothing
 }
 
 }  // namespace
+
+namespace {
+
+// A lone click: one button down from none and up again, no other button
+// down at any moment between.  Each sequence of button states is folded in
+// one change a request, as function 3 does, whatever requests come between.
+TEST_F(MouseTest, LoneClicksCountAButtonPressedAndReleasedWithNoOtherDownBetween) {
+  const uint8_t L = ButtonLeft, R = ButtonRight, M = ButtonMiddle;
+  struct Case {
+    const char* Rule;
+    std::vector<uint8_t> States;
+    uint16_t Left, Right, Middle;
+  } cases[] = {
+      {"a right click", {R, 0}, 0, 1, 0},
+      {"two right clicks", {R, 0, R, 0}, 0, 2, 0},
+      {"left pressed while right is held", {R, R | L, R, 0}, 0, 0, 0},
+      {"right pressed while left is held", {L, L | R, L, 0}, 0, 0, 0},
+      {"down right, down left, up right, up left", {R, R | L, L, 0}, 0, 0, 0},
+      {"both at once", {L | R, 0}, 0, 0, 0},
+      {"right up and left down in one change", {R, L, 0}, 0, 0, 0},
+      {"a middle click, then a left one", {M, 0, L, 0}, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Rule);
+    ResetMouseDriverForTests();
+    for (uint8_t state : c.States) {
+      PostButtons(state);
+      Poll();
+    }
+    // The count is handed over once, and cleared; asking folds nothing in.
+    EXPECT_EQ(Request(MouseFunction::LoneClicks, 0).BX, c.Left);
+    EXPECT_EQ(Request(MouseFunction::LoneClicks, 1).BX, c.Right);
+    EXPECT_EQ(Request(MouseFunction::LoneClicks, 2).BX, c.Middle);
+    EXPECT_EQ(Request(MouseFunction::LoneClicks, 1).BX, 0);
+  }
+  // A request for lone clicks does not fold pending input: the press stays pending.
+  ResetMouseDriverForTests();
+  PostButtons(R);
+  Request(MouseFunction::LoneClicks, 1);
+  EXPECT_TRUE(MouseInputPending());
+  EXPECT_EQ(MouseDriver().Buttons, 0);
+}
+
+}  // namespace

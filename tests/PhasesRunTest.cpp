@@ -181,14 +181,15 @@ TEST(PhasesRun, WindowTitleSaysWhatEachStepExpects) {
     if (line.rfind("title: ", 0) == 0) titles.push_back(line.substr(7));
   std::vector<std::string> want = {
       "Velmora track editor - OVAL",
-      "Velmora track editor - OVAL - click the centre line, any key ends it",
+      "Velmora track editor - OVAL - click the centre line, right click takes back the last point, any key ends it",
       "Velmora track editor - OVAL - laying the road",
   };
+  const std::string back = ", right click takes back the last one";
   for (int k = 1; k <= 4; ++k) {
-    want.push_back("Velmora track editor - OVAL - marker " + std::to_string(k) + ": first point");
-    want.push_back("Velmora track editor - OVAL - marker " + std::to_string(k) + ": second point");
+    want.push_back("Velmora track editor - OVAL - marker " + std::to_string(k) + ": first point" + (k > 1 ? back : ""));
+    want.push_back("Velmora track editor - OVAL - marker " + std::to_string(k) + ": second point" + back);
   }
-  want.push_back("Velmora track editor - OVAL - click the start point");
+  want.push_back("Velmora track editor - OVAL - click the start point, right click takes back the last marker point");
   EXPECT_EQ(titles, want);
 }
 

@@ -224,6 +224,13 @@ int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning 
   return CheckTrackByRows(area, info, warnings, RowPathBuilt);
 }
 
+void TrackRoadRows(const TrackArea& area, const TrackInfoFields& info, RowMask* rows) {
+  for (int y = 0; y < DisplayHeight; ++y) rows[y] = RowMask{};
+  if (!AreaTaken(area)) return;
+  MapRoadRows(area, info, RowPathBuilt);
+  for (int32_t y = 0; y < area.Height; ++y) rows[y] = RoadRows[y];
+}
+
 int TrackWarningText(const TrackWarning& warning, const TrackInfoFields& info, char* text, int capacity) {
   if (capacity <= 0) return 0;
   const unsigned startX = info.StartX64 / 64u, startY = info.StartY64 / 64u;

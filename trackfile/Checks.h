@@ -63,6 +63,11 @@ int CheckTrackByRows(const TrackArea& area, const TrackInfoFields& info, TrackWa
 int CheckTrackPixelByPixel(const TrackArea& area, const TrackInfoFields& info,
                            TrackWarning warnings[TrackWarningsMax]);
 
+// The road as CheckTrack takes it, one mask a row: rows 0 to area.Height -
+// 1 of `rows` (DisplayHeight masks) get the pixels of the area that count as
+// road, the rest none.  For showing in advance what the checks will say.
+void TrackRoadRows(const TrackArea& area, const TrackInfoFields& info, RowMask* rows);
+
 // The warning as one line of text without a line break, such as "marker 2
 // does not cross the road".  Returns the length written (cut to fit
 // `capacity`, always terminated).

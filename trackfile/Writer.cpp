@@ -72,6 +72,7 @@ uint32_t AreaBytes = 0;             // n, the encoded area's bytes
 NewFile Track;
 uint8_t Image[ImageBytes];
 uint32_t WrittenSize = 0;  // the size of the file in Image once it is in place
+const char* OpenedFrom = nullptr;
 
 // Runs at any early end of the process, from a signal handler too.
 void DiscardTrackFile() { NewFileDiscard(Track); }
@@ -92,7 +93,8 @@ void WriteImage(uint32_t count, uint16_t site) {
   if (!NewFileWrite(Track, 0, Image, count)) FileFailed(site);
 }
 
-// "wrote /path/NAME.92s, 156 bytes" and, when there was an earlier file,
+// "wrote /path/NAME.92s, 156 bytes", ", opened OLD.92s" for an opened
+// track, and, when there was an earlier file,
 // ", replaced the earlier file (kept as NAME.92s~)", or where it could not
 // be kept, ", replaced the earlier file; it could not be kept as NAME.92s~:
 // a folder is there", on standard error.
@@ -105,6 +107,10 @@ void ReportWritten(uint32_t size, const PlacedOver& over) {
                folderKnown && std::strcmp(Folder, "/") != 0 ? "/" : "");
   std::fprintf(stderr, "%s, %lu bytes", ShownText(FileName, shownName, sizeof shownName),
                static_cast<unsigned long>(size));
+  if (OpenedFrom) {
+    static char shownOpened[ShownTextCapacity(PATH_MAX)];
+    std::fprintf(stderr, ", opened %s", ShownText(OpenedFrom, shownOpened, sizeof shownOpened));
+  }
   ShownText(BackupName, shownName, sizeof shownName);
   if (over.Replaced && !over.NotKept) std::fprintf(stderr, ", replaced the earlier file (kept as %s)", shownName);
   if (over.Replaced && over.NotKept)
@@ -223,6 +229,8 @@ void FinishTrackFile(const TrackInfoFields& info, const char* comment, int lengt
   WrittenSize = size;
   ReportWritten(size, over);
 }
+
+void SetTrackFileOpenedFrom(const char* path) { OpenedFrom = path; }
 
 const uint8_t* WrittenTrackFile(uint32_t& size) {
   size = WrittenSize;

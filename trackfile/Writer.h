@@ -29,6 +29,10 @@ void BeginTrackFile(const char* trackName, int32_t width, int32_t height);
 // the run has succeeded.
 void FinishTrackFile(const TrackInfoFields& info, const char* comment, int length);
 
+// The file the track was opened from, named in the closing line ("wrote
+// …, 156 bytes, opened OLD.92s"); null for none.
+void SetTrackFileOpenedFrom(const char* path);
+
 // The track file as the last FinishTrackFile wrote it (the bytes that went
 // to disk, checksum and size included) and its name; null before that.
 const uint8_t* WrittenTrackFile(uint32_t& size);

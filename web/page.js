@@ -13,6 +13,7 @@
 
   // The run's working folder in the program's memory (hosts/WebHost.cpp).
   const RunFolder = '/tracks';
+  const OpenedFolder = '/opened';  // where an opened track lies, apart from the run's folder
   // The largest track file, and the bytes the inspector is handed at most.
   const TrackFileSizeMax = 65625;
 
@@ -36,6 +37,10 @@
   const result = document.getElementById('result');
   const resultPicture = document.getElementById('result-picture');
   const resultText = document.getElementById('result-text');
+  const undoButton = document.getElementById('undo');
+  const keepButton = document.getElementById('keep-markers');
+  const openButton = document.getElementById('open-track');
+  const openFile = document.getElementById('open-file');
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(DisplayWidth, DisplayHeight);
   const encoder = new TextEncoder();
@@ -457,8 +462,17 @@
     }
     title(text) {
       if (this !== current) return;
+      // The page's buttons do what the right and middle clicks do.
+      text = text.replace('right click', 'right click or Undo').replace('middle click', 'middle click or Keep markers');
       titleLine.textContent = text;
       document.title = text;
+    }
+    // What Undo and Keep markers can do now (DisplayActionUndo 1, DisplayActionKeep 2).
+    actions(actions) {
+      this.offered = actions;
+      if (this !== current) return;
+      undoButton.disabled = !(actions & 1);
+      keepButton.disabled = !(actions & 2);
     }
     reading(reading) {
       this.isReading = reading;
@@ -482,7 +496,10 @@
       if (wasOpen && this.titleAtOpen) this.title(this.titleAtOpen);
       clearCanvas();
       stopButton.disabled = true;
-      if (status === 0) {
+      undoButton.disabled = keepButton.disabled = true;
+      if (status === 2 && this.opened && !this.asked) {
+        statusLine.textContent = this.opened.name + ' cannot be opened: it is not a sound track (see the message above).';
+      } else if (status === 0) {
         const made = this.madeTrack();
         if (made) {
           offerTrack(made.name, made.bytes);
@@ -511,7 +528,8 @@
       const as = downloadName(name);
       const earlier = tracks.some(t => t.name === name);
       return 'wrote ' + name + ' to your downloads' + (as !== name ? ' as ' + as : '') + ', ' + size +
-        (earlier ? ', replaced the earlier file (kept as ' + name + '~ in the list)' : '') + rest;
+        (earlier ? ', replaced the earlier file (kept as ' + name + '~ in the list)' : '') +
+        rest.replace(', opened ' + OpenedFolder + '/', ', opened ');
     }
     // What the run's working folder holds (its files live in the page's memory).
     folderNames() {
@@ -612,8 +630,10 @@
         ? 'Click or tap the points of the centre line; any key, or End line, ends it.'
         : 'Click or tap where the title says; keys typed now begin the laps answer.';
     } else if (state === 'question') {
+      run.asked = true;
       const question = currentQuestion();
-      statusLine.textContent = question ? question.hint : 'Type your answer and press Enter.';
+      statusLine.textContent = (question ? question.hint : 'Type your answer and press Enter.') +
+        (run.opened ? ' An empty answer keeps the old value shown in [brackets].' : '');
       keySink.inputMode = question ? question.keyboard : 'text';
       if (document.activeElement !== keySink) focusSink();
     }
@@ -642,7 +662,8 @@
     return Questions.find(q => line.startsWith(q.prompt)) || null;
   }
 
-  function start() {
+  // A run that starts from an opened track: `opened` is its name and bytes.
+  function start(opened = null) {
     if (current && !current.ended) current.ended = true;  // abandoned: it never wakes again
     const run = new Run();
     current = run;
@@ -655,9 +676,19 @@
     titleLine.textContent = document.title = 'Velmora track editor';
     statusLine.textContent = 'Loading…';
     stopButton.disabled = false;
+    undoButton.disabled = keepButton.disabled = true;
+    keepButton.hidden = !opened;
+    run.opened = opened;
     updateState();
-    // A fresh instance for every run: the program's state is one run's.
-    createVelmoraTrackEdit({
+    // The opened file goes into a folder of its own, apart from the folder
+    // the new track is written to.
+    const openedPath = opened ? OpenedFolder + '/' + opened.name.replace(/\//g, '_') : null;
+    const options = {
+      arguments: opened ? ['--open', openedPath] : [],
+      preRun: opened ? [() => {
+        options.FS.mkdir(OpenedFolder);
+        options.FS.writeFile(openedPath, opened.bytes);
+      }] : [],
       page: run,
       print: text => console.log(text),
       // What the program says on standard error (where the file went, and
@@ -666,7 +697,9 @@
         if (run === current) Terminal.write(encoder.encode(run.closingLine(text) + '\n'));
       },
       onAbort: what => run.failed(new Error('the program aborted: ' + what)),
-    }).then(module => {
+    };
+    // A fresh instance for every run: the program's state is one run's.
+    createVelmoraTrackEdit(options).then(module => {
       run.module = module;
       if (run === current) updateState();
     }, e => run.failed(e));
@@ -922,6 +955,57 @@
     keySink.focus({ preventScroll: true });
     if (current && !current.ended) current.post([EventClose, 0, 0, 0]);
   });
+  // Undo and Keep markers: a right or a middle click, pressed and released
+  // with the buttons held now.
+  function clickButton(bit) {
+    keySink.focus({ preventScroll: true });
+    const run = current;
+    if (!run || run.ended || !run.displayOpen) return;
+    const held = run.lastButtons || 0;
+    run.post([EventButtons, held | bit, 0, 0]);
+    run.post([EventButtons, held, 0, 0]);
+  }
+  undoButton.addEventListener('click', () => clickButton(2));
+  keepButton.addEventListener('click', () => clickButton(4));
+
+  // Open track…: a .92s from the file picker or dropped on the display starts a
+  // run from it.  Only what looks like a TI-92 file is taken; the program
+  // checks the rest, as the inspector does.
+  function openTrack(file) {
+    keySink.focus({ preventScroll: true });
+    if (!file) return;
+    if (file.size > TrackFileSizeMax) {
+      statusLine.textContent = file.name + ' is not a track file: ' + file.size + ' bytes, larger than any track (at most ' +
+        TrackFileSizeMax + ').';
+      return;
+    }
+    file.arrayBuffer().then(buffer => {
+      const bytes = new Uint8Array(buffer);
+      const signature = String.fromCharCode(...bytes.subarray(0, 8));
+      if (signature !== '**TI92**') {
+        statusLine.textContent = file.name + ' is not a TI-92 track file (.92s); nothing was opened.';
+        return;
+      }
+      start({ name: file.name, bytes });
+    }, () => {
+      statusLine.textContent = file.name + ' cannot be read; nothing was opened.';
+    });
+  }
+  openButton.addEventListener('click', () => openFile.click());
+  openFile.addEventListener('change', () => {
+    openTrack(openFile.files && openFile.files[0]);
+    openFile.value = '';
+  });
+  // A track dropped on the display opens it for editing; dropped elsewhere
+  // on the page it is shown as the inspector sees it (below).
+  screen.addEventListener('drop', e => {
+    const file = e.dataTransfer && e.dataTransfer.files && e.dataTransfer.files[0];
+    if (!file) return;
+    e.preventDefault();
+    e.stopPropagation();
+    document.body.classList.remove('dragging');
+    openTrack(file);
+  });
   // The key that ends the centre line, for a screen without keys.
   endLineButton.addEventListener('click', () => {
     if (current && current.displayOpen) current.post([EventCharacter, 1, 13, 0]);
@@ -995,6 +1079,8 @@
     get folder() { return current && current.folder ? current.folder : null; },
     get runs() { return runCount; },
     get idle() { return current ? current.idle : false; },
+    get undoEnabled() { return !undoButton.disabled; },
+    get keepEnabled() { return !keepButton.disabled && !keepButton.hidden; },
     consoleText: () => Terminal.text(),
     tracks: () => tracks.map(t => ({ name: t.name, bytes: Array.from(t.bytes), backup: t.backup ? Array.from(t.backup.bytes) : null })),
     get tracksLoaded() { return tracksLoaded; },

@@ -468,6 +468,63 @@ for (const v of viewports) {
   });
 }
 
+test('Undo takes back a point and is off with none to take back; Open track… with every default and Keep markers ' +
+  'gives the file opened; a dropped file that is no track starts no run', async (browser, url) => {
+  const want = scriptedTrack('undo-open-' + browser.kind, answers);
+  const tab = await Tab.open(browser, url, viewports[0].viewport);
+  const enabled = () => tab.page.evaluate(() => [window.velmoraPage.undoEnabled, window.velmoraPage.keepEnabled]);
+  for (const a of answers.slice(0, 3)) await tab.answer(a);
+  await tab.waitState('display');
+  await tab.settle();
+  check((await enabled()).join() === 'false,false', `Undo or Keep markers is on before any point: ${await enabled()}`);
+  const title = await tab.page.evaluate(() => document.getElementById('title').textContent);
+  check(title.includes('right click or Undo takes back'), `the title line does not name Undo: "${title}"`);
+  await tab.click(300, 150);  // a mistaken first point
+  check((await enabled())[0] === true, 'Undo is off with a point to take back');
+  await tab.page.click('#undo');
+  await tab.settle();
+  check((await enabled())[0] === false, 'Undo is still on once the only point is taken back');
+  await drawOval(tab, answers, { skipOpening: true });
+  check(await tab.ended() === 0, 'the run with an undone point did not end with status 0');
+  let tracks = await tab.tracks();
+  if (check(tracks.length === 1, `${tracks.length} tracks after the first run`)) sameBytes(tracks[0].bytes, want, 'the track drawn with Undo');
+
+  // The track made, opened again: every default and Keep markers.
+  const old = path.join(tmp, 'opened-' + browser.kind + '.92s');
+  fs.writeFileSync(old, want);
+  const input = await tab.page.$('#open-file');
+  await input.uploadFile(old);
+  for (let i = 0; i < 3; ++i) await tab.answer('');
+  check((await tab.consoleText()).includes('Name of track (8 char max) : [OVAL] '), 'the old name is not shown after its prompt');
+  await tab.waitState('display');
+  await tab.settle();
+  await tab.key('Enter');
+  check((await enabled()).join() === 'false,true', `at the first marker point Undo/Keep markers are ${await enabled()}`);
+  await tab.page.click('#keep-markers');
+  for (let i = 0; i < 3; ++i) await tab.answer('');
+  check(await tab.ended() === 0, 'the opened run did not end with status 0');
+  // The same name: the entry is replaced, the earlier one kept as its backup.
+  tracks = await tab.tracks();
+  if (check(tracks.length === 1 && tracks[0].backup, `${tracks.length} tracks after the opened run, backup ${tracks[0] && !!tracks[0].backup}`)) {
+    sameBytes(tracks[0].bytes, want, 'the opened track, every default kept');
+    sameBytes(tracks[0].backup, want, 'its backup, the track first drawn');
+  }
+
+  // A drop on the display of something that is no track file: a message, no run.
+  const runs = await tab.page.evaluate(() => window.velmoraPage.runs);
+  await tab.page.evaluate(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(['not a track'], 'notes.txt'));
+    document.getElementById('screen').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  });
+  await tab.page.waitForFunction(() => document.getElementById('status').textContent.includes('notes.txt'), { timeout: WaitMs });
+  const status = await tab.page.evaluate(() => document.getElementById('status').textContent);
+  check(status === 'notes.txt is not a TI-92 track file (.92s); nothing was opened.', `the status line says "${status}"`);
+  check(await tab.page.evaluate(() => window.velmoraPage.runs) === runs, 'a run was started for a file that is no track');
+  check(!tab.errors.length, `page errors: ${tab.errors.join('; ')}`);
+  await tab.page.close();
+});
+
 // After the first run at 1366x768: the guide hidden and remembered; the
 // list after a reload (offline, from the service worker, where the page is
 // served); dropped files; then a second track of the same name, whose keys

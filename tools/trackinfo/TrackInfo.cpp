@@ -199,46 +199,25 @@ struct FileRead {
   std::string Reason;  // Failed: why
 };
 
-// Reads a whole track file.  Only a regular file is read (a FIFO or a device
-// could block or never end); the open does not wait for a FIFO's writer.  A
-// file larger than any track file is refused by its size, and the read stops
-// one byte behind the largest size in case the file grows meanwhile.
+// Reads a whole track file through the reader the editor's --open uses:
+// only a regular file is read (a FIFO or a device could block or never end),
+// and a file larger than any track file is refused by its size.
 FileRead ReadWholeFile(const std::string& path) {
   FileRead read;
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    read.Reason = std::strerror(errno);
-    return read;
+  read.Bytes.resize(TrackFileSizeMax);
+  const char* reason = nullptr;
+  switch (ReadSmallFile(path.c_str(), read.Bytes.data(), TrackFileSizeMax, read.Size, reason)) {
+    case SmallFileRead::Read:
+      read.Outcome = ReadOutcome::Read;
+      read.Bytes.resize(static_cast<size_t>(read.Size));
+      break;
+    case SmallFileRead::TooLarge:
+      read.Outcome = ReadOutcome::TooLarge;
+      break;
+    case SmallFileRead::Failed:
+      read.Reason = reason;
+      break;
   }
-  struct stat status;
-  if (fstat(fd, &status) != 0) {
-    read.Reason = std::strerror(errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    read.Reason = "is a folder, not a track file";
-  } else if (!S_ISREG(status.st_mode)) {
-    read.Reason = "is not a regular file";
-  } else if (static_cast<uint64_t>(status.st_size) > TrackFileSizeMax) {
-    read.Outcome = ReadOutcome::TooLarge;
-    read.Size = static_cast<uint64_t>(status.st_size);
-  } else {
-    read.Bytes.resize(TrackFileSizeMax + 1);
-    size_t got = 0;
-    for (;;) {
-      const ssize_t n = ::read(fd, read.Bytes.data() + got, read.Bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        read.Reason = std::strerror(errno);
-        break;
-      }
-      if (n == 0 || (got += static_cast<size_t>(n)) == read.Bytes.size()) {
-        read.Outcome = got > TrackFileSizeMax ? ReadOutcome::TooLarge : ReadOutcome::Read;
-        read.Size = got;
-        read.Bytes.resize(got);
-        break;
-      }
-    }
-  }
-  close(fd);
   return read;
 }
 
