@@ -807,16 +807,25 @@ bool WaitEnded(pid_t pid, ShellSession& shell, int timeoutMs) {
 }
 
 // Kills the job with `kill` (the shell's kill command and its arguments),
-// waits until it has ended, and returns the status the shell has for it.
+// waits until it has ended, and returns the exit status the shell reports
+// for it ("[1]+  Exit 143  ..."), as a user sees it at the next prompt; -1
+// when the job never ends.  The shell's own wait is no witness here: until
+// it has taken note of the end it answers with the stop it knew of, and a
+// job started in the foreground it forgets once reported.  Under heavy load
+// bash now and then reaps a killed stopped job and still lists it as
+// stopped, never reporting its exit (the process is gone): then
+// ShellLostTheJob, and the case is run again in a fresh shell.
+constexpr long ShellLostTheJob = -2;
 long KillJob(ShellSession& shell, pid_t job, const std::string& kill) {
-  size_t from = shell.Screen.size();
+  const size_t killed = shell.Screen.size();
   shell.Type("kill " + kill + "\r");
   if (!WaitEnded(job, shell, 5000)) return -1;  // still there: stopped for ever
-  shell.WaitFor("$ ", from, 5000);
-  from = shell.Screen.size();
-  // The shell keeps the status of a background job by its process id.
-  shell.Type("wait " + std::to_string(job) + "; echo \"st=$?\"\r");
-  return shell.NumberAfter("st=", from, 5000);
+  for (const long until = NowMs() + 5000; NowMs() < until;) {
+    const long status = shell.NumberAfter("Exit ", killed, 100);
+    if (status >= 0) return status;
+    shell.Type("\r");
+  }
+  return ShellLostTheJob;
 }
 
 // Answers the editor's questions one after the other, each once it shows
@@ -847,21 +856,26 @@ TEST(TerminalConsole, ABackgroundJobEndsOnEachEndingSignalWithItsStatus) {
   } cases[] = {{"-TERM %1", 128 + SIGTERM}, {"-HUP %1", 128 + SIGHUP},
                {"-INT %1; kill -CONT %1", 255}};  // the shell continues a stopped job after TERM and HUP only
   for (const auto& c : cases) {
-    const std::string dir = FreshDir();
-    std::ofstream(dir + "/events.txt") << EndDrawing;
-    ShellSession shell;
-    SKIP_WITHOUT_SHELL(shell.Start(dir));
-    size_t from = shell.Screen.size();
-    shell.Type("'" + ScriptedEditor() + "' events.txt 2>err.txt & echo \"job $!\"\r");
-    const long job = shell.NumberAfter("job ", from, 5000);
-    ASSERT_GT(job, 0) << c.Kill << "\n" << shell.Screen;
-    EXPECT_TRUE(WaitStopped(static_cast<pid_t>(job), shell, 5000)) << c.Kill;
-    from = shell.Screen.size();
-    EXPECT_EQ(KillJob(shell, static_cast<pid_t>(job), c.Kill), c.Status) << c.Kill << "\n" << shell.Screen.substr(from);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const std::string dir = FreshDir();
+      std::ofstream(dir + "/events.txt") << EndDrawing;
+      ShellSession shell;
+      SKIP_WITHOUT_SHELL(shell.Start(dir));
+      size_t from = shell.Screen.size();
+      shell.Type("'" + ScriptedEditor() + "' events.txt 2>err.txt & echo \"job $!\"\r");
+      const long job = shell.NumberAfter("job ", from, 5000);
+      ASSERT_GT(job, 0) << c.Kill << "\n" << shell.Screen;
+      EXPECT_TRUE(WaitStopped(static_cast<pid_t>(job), shell, 5000)) << c.Kill;
+      from = shell.Screen.size();
+      const long status = KillJob(shell, static_cast<pid_t>(job), c.Kill);
+      if (status == ShellLostTheJob && attempt < 2) continue;
+      EXPECT_EQ(status, c.Status) << c.Kill << "\n" << shell.Screen.substr(from);
+      break;
+    }
   }
 }
 
-TEST(TerminalConsole, AJobStoppedAndSentToTheBackgroundEndsOnAKill) {
+void StopSendToTheBackgroundAndKill(long& status, std::string& screen) {
   const std::string dir = FreshDir();
   std::ofstream(dir + "/events.txt") << EndDrawing;
   ShellSession shell;
@@ -878,7 +892,18 @@ TEST(TerminalConsole, AJobStoppedAndSentToTheBackgroundEndsOnAKill) {
   shell.Type("bg; echo \"job $(jobs -p %1)\"\r");
   const long job = shell.NumberAfter("job ", from, 5000);
   ASSERT_GT(job, 0) << shell.Screen.substr(from);
-  EXPECT_EQ(KillJob(shell, static_cast<pid_t>(job), "%1"), 128 + SIGTERM) << shell.Screen.substr(from);
+  status = KillJob(shell, static_cast<pid_t>(job), "%1");
+  screen = shell.Screen.substr(from);
+}
+
+TEST(TerminalConsole, AJobStoppedAndSentToTheBackgroundEndsOnAKill) {
+  long status = ShellLostTheJob;
+  std::string screen;
+  for (int attempt = 0; attempt < 3 && status == ShellLostTheJob; ++attempt) {
+    StopSendToTheBackgroundAndKill(status, screen);
+    if (HasFatalFailure() || IsSkipped()) return;
+  }
+  EXPECT_EQ(status, 128 + SIGTERM) << screen;
 }
 
 TEST(TerminalConsole, CtrlZAndFgResumeTheEditorUnderAParentAsMakeRunsIt) {
