@@ -213,20 +213,34 @@ uint8_t ButtonBit(Uint8 sdlButton) {
   }
 }
 
+// SDL's keys for the two-code keys, their scan codes from the keyboard's table.
+struct TwoCode {
+  SDL_Keycode Sym;
+  uint8_t Scan;
+};
+constexpr TwoCode WindowTwoCodes[] = {
+    {SDLK_F1, TwoCodeScan("F1")},       {SDLK_F2, TwoCodeScan("F2")},         {SDLK_F3, TwoCodeScan("F3")},
+    {SDLK_F4, TwoCodeScan("F4")},       {SDLK_F5, TwoCodeScan("F5")},         {SDLK_F6, TwoCodeScan("F6")},
+    {SDLK_F7, TwoCodeScan("F7")},       {SDLK_F8, TwoCodeScan("F8")},         {SDLK_F9, TwoCodeScan("F9")},
+    {SDLK_F10, TwoCodeScan("F10")},     {SDLK_F11, TwoCodeScan("F11")},       {SDLK_F12, TwoCodeScan("F12")},
+    {SDLK_LEFT, TwoCodeScan("Left")},   {SDLK_RIGHT, TwoCodeScan("Right")},   {SDLK_UP, TwoCodeScan("Up")},
+    {SDLK_DOWN, TwoCodeScan("Down")},   {SDLK_HOME, TwoCodeScan("Home")},     {SDLK_END, TwoCodeScan("End")},
+    {SDLK_PAGEUP, TwoCodeScan("PgUp")}, {SDLK_PAGEDOWN, TwoCodeScan("PgDn")}, {SDLK_INSERT, TwoCodeScan("Ins")},
+    {SDLK_DELETE, TwoCodeScan("Del")},
+};
+constexpr bool EveryTwoCodeNamed() {
+  for (const TwoCode& t : WindowTwoCodes)
+    if (!t.Scan) return false;
+  return sizeof WindowTwoCodes / sizeof WindowTwoCodes[0] == sizeof TwoCodeKeys / sizeof TwoCodeKeys[0];
+}
+static_assert(EveryTwoCodeNamed(), "every two-code key of the keyboard's table has an SDL key");
+
 // Keys that SDL reports as key presses rather than text.
 void PostKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Keycode sym = key.keysym.sym;
   const Uint16 mod = key.keysym.mod;
   if ((key.keysym.scancode == SDL_SCANCODE_PAUSE || sym == SDLK_PAUSE) && (mod & KMOD_CTRL)) BreakProcess();
-  struct TwoCode { SDL_Keycode Sym; uint8_t Scan; };
-  static constexpr TwoCode twoCodes[] = {
-      {SDLK_F1, 0x3B}, {SDLK_F2, 0x3C}, {SDLK_F3, 0x3D}, {SDLK_F4, 0x3E}, {SDLK_F5, 0x3F},
-      {SDLK_F6, 0x40}, {SDLK_F7, 0x41}, {SDLK_F8, 0x42}, {SDLK_F9, 0x43}, {SDLK_F10, 0x44},
-      {SDLK_F11, 0x85}, {SDLK_F12, 0x86}, {SDLK_LEFT, 0x4B}, {SDLK_RIGHT, 0x4D}, {SDLK_UP, 0x48},
-      {SDLK_DOWN, 0x50}, {SDLK_HOME, 0x47}, {SDLK_END, 0x4F}, {SDLK_PAGEUP, 0x49},
-      {SDLK_PAGEDOWN, 0x51}, {SDLK_INSERT, 0x52}, {SDLK_DELETE, 0x53},
-  };
-  for (const TwoCode& t : twoCodes)
+  for (const TwoCode& t : WindowTwoCodes)
     if (t.Sym == sym) return PostKey(TwoCodeKey(t.Scan));
   switch (sym) {
     case SDLK_RETURN:
