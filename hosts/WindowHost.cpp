@@ -65,21 +65,10 @@ uint8_t Buttons = 0;
 // Xlib anything any more (they would only run into the same loss again).
 bool DisplayLost = false;
 
-// Where the picture stands in a surface of w x h: whole-number scale,
-// letterboxed.
+// Where the picture stands in a surface of w x h (hosts/Frame.h).
 SDL_Rect Placement(int w, int h) {
-  int scale = w / DisplayWidth < h / DisplayHeight ? w / DisplayWidth : h / DisplayHeight;
-  SDL_Rect r;
-  if (scale >= 1) {
-    r.w = DisplayWidth * scale;
-    r.h = DisplayHeight * scale;
-  } else {  // a window smaller than the picture: shrink, keeping the shape
-    r.w = w * DisplayHeight <= h * DisplayWidth ? w : h * DisplayWidth / DisplayHeight;
-    r.h = r.w * DisplayHeight / DisplayWidth;
-  }
-  r.x = (w - r.w) / 2;
-  r.y = (h - r.h) / 2;
-  return r;
+  const FramePlace place = PlaceFrame(w, h);
+  return SDL_Rect{place.X, place.Y, place.W, place.H};
 }
 
 // Writes display columns [x0, x1) of frame row y into surface rows
@@ -189,8 +178,8 @@ bool PictureStale() { return NeedPresent || !SameFrameContent(ShownContent, Curr
 void PostWindowPointer(int wx, int wy) {
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
   if (!surface) return;
-  const SDL_Rect place = Placement(surface->w, surface->h);
-  if (place.w <= 0 || place.h <= 0) return;
+  const FramePlace place = PlaceFrame(surface->w, surface->h);
+  if (place.W <= 0 || place.H <= 0) return;
   // Window points to surface pixels (the two may differ on high-density
   // screens).
   int ww = 0, wh = 0;
@@ -199,8 +188,8 @@ void PostWindowPointer(int wx, int wy) {
     wx = wx * surface->w / ww;
     wy = wy * surface->h / wh;
   }
-  const int x = (wx - place.x) * DisplayWidth / place.w;
-  const int y = (wy - place.y) * DisplayHeight / place.h;
+  int x = 0, y = 0;
+  FramePoint(place, wx, wy, x, y);
   PostPointer(x, y);
 }
 

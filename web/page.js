@@ -50,6 +50,9 @@
   // height it has and the browser keeps its pixels crisp (pixelated).  The
   // zoom control multiplies it, the display then scrolling inside its place.
   // However small the page, the picture keeps a usable size.
+  // The window's rule (PlaceFrame in hosts/Frame.h) differs on purpose: it
+  // counts device pixels and shrinks to any size; the browser test checks
+  // this rule at each of its viewports.
   const MinimumWidth = 160;
   let zoom = 1;
   function placeCanvas() {
