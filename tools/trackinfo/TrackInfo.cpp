@@ -33,6 +33,7 @@
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Layout.h"
+#include "trackfile/Picture.h"
 
 namespace {
 
@@ -44,10 +45,6 @@ constexpr int StatusFaulty = 1;
 constexpr int StatusTrouble = 2;  // a file cannot be read, a picture cannot be written, a usage error
 
 constexpr int ScaleMax = 8;
-
-// The picture shows the area as the editor leaves it, and on top of it the
-// four marker segments and the start point in the overlay's colours
-// (machine/Overlay.h), as the editor's window shows them.
 
 // --- Text from outside ------------------------------------------------------
 //
@@ -354,31 +351,17 @@ void PrintTrouble(const Options& options, const std::string& file, const std::st
 
 // --- Picture ---------------------------------------------------------------
 
-// Draws the area on the display, the markers and the start over it, and
-// writes the area's part of the display as a palette PNG.
-bool WritePicture(const std::string& path, const TrackFileFields& fields, const uint8_t* colours, int scale) {
-  const TrackInfoFields& info = fields.Info;
+// The track's picture as the window shows it (trackfile/Picture.h), each
+// pixel a square of `scale` x `scale`, as a palette PNG.
+bool WritePicture(const std::string& path, const Summary& summary, const uint8_t* colours, int scale) {
+  const TrackInfoFields& info = summary.Fields.Info;
   const int width = WidthPixelsFor(info.WidthBytes), height = info.HeightPixels;
-  OpenDisplay("");
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      SetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colours[y * width + x]);
-  for (int m = 0; m < 4; ++m) {
-    const uint16_t* p = info.Markers + 4 * m;
-    SetDrawColour(MarkerColours[m]);
-    DrawLine(static_cast<int16_t>(p[0]), static_cast<int16_t>(p[1]), static_cast<int16_t>(p[2]),
-             static_cast<int16_t>(p[3]));
-  }
-  SetDrawColour(StartColour);
-  SetFill(FillSolid, StartColour);
-  FillPieSlice(static_cast<int16_t>(info.StartX64 / StartScale), static_cast<int16_t>(info.StartY64 / StartScale), 0, 360,
-               StartRadius);
-  const uint8_t* shown = DisplayPixels();
+  std::vector<uint8_t> shown(static_cast<size_t>(width) * height);
+  DrawTrackPicture(info, colours, summary.Warnings, summary.WarningCount, shown.data());
   std::vector<uint8_t> picture(static_cast<size_t>(width) * scale * height * scale);
   for (int y = 0; y < height * scale; ++y)
     for (int x = 0; x < width * scale; ++x)
-      picture[static_cast<size_t>(y) * width * scale + x] = shown[(y / scale) * DisplayWidth + x / scale];
-  CloseDisplay();
+      picture[static_cast<size_t>(y) * width * scale + x] = shown[static_cast<size_t>(y / scale) * width + x / scale];
   return WritePalettePng(path.c_str(), picture.data(), width * scale, height * scale, Palette16, 16);
 }
 
@@ -412,7 +395,7 @@ int InspectFile(const Options& options, const std::string& file) {
   summary.WarningCount = CheckTrack(area, summary.Fields.Info, summary.Warnings);
   if (options.Json) PrintSummaryJson(summary);
   else PrintSummary(summary);
-  if (!options.Png.empty() && !WritePicture(options.Png, summary.Fields, colours.data(), options.Scale))
+  if (!options.Png.empty() && !WritePicture(options.Png, summary, colours.data(), options.Scale))
     return StatusTrouble;
   return options.Strict && summary.WarningCount > 0 ? StatusFaulty : StatusSound;
 }
