@@ -55,9 +55,13 @@ bench: build web
 # The editor as a web page (emscripten), in its own build folder.  Debian's
 # emscripten needs node's module path for its optimiser at -O2.
 WEB_BUILD ?= build-web
+# The closure compiler that shortens the page's script comes from the
+# committed lock in web/tools (Debian's is too old for this emscripten).
+WEB_CLOSURE = $(CURDIR)/web/tools/node_modules/.bin/google-closure-compiler
 web: deps
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DVELMORA_WERROR=$(WERROR) >/dev/null
-	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@[ -x $(WEB_CLOSURE) ] || (cd web/tools && npm ci --no-audit --no-fund)
+	NODE_PATH=/usr/share/nodejs EM_CLOSURE_COMPILER=$(WEB_CLOSURE) emcmake cmake -S web -B $(WEB_BUILD) -DVELMORA_WERROR=$(WERROR) >/dev/null
+	NODE_PATH=/usr/share/nodejs EM_CLOSURE_COMPILER=$(WEB_CLOSURE) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 serve: web
 	node tests/web/serve.mjs $(WEB_BUILD)

@@ -96,6 +96,36 @@ void RoadAndEncode(benchmark::State& state, std::vector<ShapeClick> (*shape)(), 
   CloseDisplay();
 }
 
+// The oval squeezed into the narrowest area (15 words, 240 pixels wide, the
+// full height): the cost should follow the area's width.
+std::vector<ShapeClick> NarrowOvalClicks() {
+  std::vector<ShapeClick> clicks = OvalClicks();
+  for (ShapeClick& c : clicks) c.x = static_cast<int16_t>(120 + (c.x - 320) * 99 / 295);
+  return clicks;
+}
+
+void NarrowRoadAndEncode(benchmark::State& state) {
+  OpenFullArea();
+  TrackState.WidthBytes = 240 / 8;
+  const std::vector<ShapeClick> clicks = NarrowOvalClicks();
+  uint32_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    DrawClicks(clicks);
+    SetFill(FillSolid, ColourRoad);
+    FillRectangle(240, 0, DisplayWidth - 1, DisplayHeight - 1);
+    state.ResumeTiming();
+    StampRoad();
+    uint32_t written = 0;
+    ByteSink sink = {CountBytes, &written};
+    bytes = EncodeArea(240, DisplayHeight, sink);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["white_pixels"] = static_cast<double>(CentrePointCount());
+  state.counters["area_bytes"] = bytes;
+  CloseDisplay();
+}
+
 void PerDisc(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
   OpenFullArea();
   const std::vector<ShapeClick> clicks = shape();
@@ -182,6 +212,17 @@ void BM_MemsetWholePicture(benchmark::State& state) {
   }
 }
 
+// One in-place pass over the picture: every pixel read and written back
+// (white to road), the floor of any work that reads the area.
+void BM_InPlacePassWholePicture(benchmark::State& state) {
+  std::memset(PixelPicture, ColourGrass, sizeof PixelPicture);
+  for (auto _ : state) {
+    uint8_t* at = &PixelPicture[0][0];
+    for (size_t i = 0; i < sizeof PixelPicture; ++i) at[i] = at[i] == ColourCentre ? ColourRoad : at[i];
+    benchmark::ClobberMemory();
+  }
+}
+
 }  // namespace
 
 #define VELMORA_ROAD_BENCH(name, ...) BENCHMARK_CAPTURE(name, __VA_ARGS__)->Unit(benchmark::kMicrosecond)
@@ -189,6 +230,7 @@ void BM_MemsetWholePicture(benchmark::State& state) {
 VELMORA_ROAD_BENCH(RoadAndEncode, ZigZag, ZigZagClicks, RowPathVector);
 VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicks, RandomClicks, RowPathVector);
 VELMORA_ROAD_BENCH(RoadAndEncode, Oval, OvalClicks, RowPathVector);
+BENCHMARK(NarrowRoadAndEncode)->Name("RoadAndEncode/Oval240")->Unit(benchmark::kMicrosecond);
 VELMORA_ROAD_BENCH(RoadAndEncode, ZigZagScalar, ZigZagClicks, RowPathScalar);
 VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicksScalar, RandomClicks, RowPathScalar);
 VELMORA_ROAD_BENCH(RoadAndEncode, OvalScalar, OvalClicks, RowPathScalar);
@@ -207,3 +249,4 @@ VELMORA_ROAD_BENCH(DilateOnly, Oval, OvalClicks);
 VELMORA_ROAD_BENCH(PerPixelDiscs, ZigZag, ZigZagClicks);
 VELMORA_ROAD_BENCH(PerPixelDiscs, Oval, OvalClicks);
 BENCHMARK(BM_MemsetWholePicture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InPlacePassWholePicture)->Unit(benchmark::kMicrosecond);

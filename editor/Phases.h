@@ -32,7 +32,8 @@ void StampRoadUsing(RowPath path);
 void ShowRoadPreview();
 void ShowRoadPreviewUsing(RowPath path);
 
-// The list as the last StampRoad left it: the white pixels in row-major order.
+// The list of the white pixels the last StampRoad covered, in row-major
+// order (written when first asked for: the road itself needs no list).
 int32_t CentrePointCount();
 const CentrePoint* CentrePoints();
 

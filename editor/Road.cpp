@@ -1,5 +1,5 @@
-// The road: every white pixel of the area is collected, then covered by a
-// black disc of radius RoadRadius.
+// The road: every white pixel of the area is covered by a black disc of
+// radius RoadRadius.
 //
 // All discs are drawn at once, as one operation on the whole area: each row
 // is read once into a mask of its white pixels, the masks are dilated by the
@@ -14,25 +14,35 @@
 
 namespace {
 
-// Static and sized for the whole display, so the scan never runs out of room.
+// Static and sized for the whole display, so the list never runs out of room.
 CentrePoint CentrePointList[CentrePointListSize + ListRowPointsSlack];
 int32_t Count = 0;
+// The list is written from the white rows when it is first asked for after
+// a stamping: the road itself needs only the rows.
+bool Listed = true;
 
 // The white pixels of each row of the screen, and the road they make.
 RowMask White[DisplayHeight];
 RowMask Road[DisplayHeight];
 
+int32_t CountBits(const RowMask& mask) {
+  int32_t n = 0;
+  for (uint64_t word : mask.Word) n += __builtin_popcountll(word);
+  return n;
+}
 
-// The road the white pixels of the area make: the list of centre points,
-// and in Road the rows it covers.  False when there is no white pixel (Road
-// is then left as it was).  The preview and the stamping both take it.
+// The road the white pixels of the area make: in White the centre pixels
+// (the list is written from them when asked for), in Road the rows the road
+// covers.  False when there is no white pixel (Road is then left as it
+// was).  The preview and the stamping both take it.
 bool FindRoad(RowPath path) {
   Count = 0;
+  Listed = false;
   // The area never exceeds the display, so the list has room for all of it.
   const int32_t width = WidthPixels() < DisplayWidth ? WidthPixels() : DisplayWidth;
   const int32_t height = TrackState.HeightPixels < DisplayHeight ? TrackState.HeightPixels : DisplayHeight;
-  // Row by row, left to right: the list holds the white pixels in row-major
-  // order, each row read at once (what a ReadPixel of every pixel gives).
+  // Each row of the area read at once (what a ReadPixel of every pixel
+  // gives) into the mask of its white pixels.
   for (int32_t y = 0; y < DisplayHeight; ++y) {
     RowMask& white = White[y];
     if (y >= height) {
@@ -40,7 +50,7 @@ bool FindRoad(RowPath path) {
       continue;
     }
     MatchRow(ReadPixelRow(static_cast<int16_t>(y)), width, ColourCentre, white, path);
-    Count += ListRowPoints(white, static_cast<int16_t>(y), CentrePointList + Count, path);
+    Count += CountBits(white);
   }
   if (Count == 0) return false;
   DilateByDisc(White, Road, DisplayHeight, RoadRadius, path);
@@ -70,4 +80,15 @@ void StampRoadUsing(RowPath path) {
 void StampRoad() { StampRoadUsing(RowPathBuilt); }
 
 int32_t CentrePointCount() { return Count; }
-const CentrePoint* CentrePoints() { return CentrePointList; }
+
+const CentrePoint* CentrePoints() {
+  if (!Listed) {
+    // Row by row, left to right: the white pixels in row-major order.
+    int32_t at = 0;
+    for (int32_t y = 0; y < DisplayHeight; ++y)
+      if (!RowMaskEmpty(White[y]))
+        at += ListRowPoints(White[y], static_cast<int16_t>(y), CentrePointList + at, RowPathBuilt);
+    Listed = true;
+  }
+  return CentrePointList;
+}

@@ -25,34 +25,35 @@
 #include "machine/Process.h"
 #include "system/Utf8.h"
 
-// The page's side of the seam; `Module.page` is the run object the page
-// hands to each fresh instance of the program.
+// The page's side of the seam; `Module['page']` is the run object the page
+// hands to each fresh instance of the program.  Its names are quoted so that
+// the optimiser that shortens the program's own names leaves them alone.
 EM_JS(int, PageTakeEvents, (int32_t* records, int capacity), {
-  return Module.page.takeEvents(HEAP32, records >> 2, capacity);
+  return Module['page']['takeEvents'](HEAP32, records >> 2, capacity);
 });
 EM_JS(int, PageTakeConsole, (uint8_t* bytes, int capacity), {
-  return Module.page.takeConsole(HEAPU8, bytes, capacity);
+  return Module['page']['takeConsole'](HEAPU8, bytes, capacity);
 });
 EM_JS(void, PageWrite, (const char* text, int length), {
-  Module.page.write(HEAPU8.slice(text, text + length));
+  Module['page']['write'](HEAPU8.slice(text, text + length));
 });
 EM_JS(void, PageShowFrame, (const uint8_t* rgba, int width, int height), {
-  Module.page.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  Module['page']['showFrame'](HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
-EM_JS(void, PageDisplay, (int open), { Module.page.display(open !== 0); });
-EM_JS(void, PageTitle, (const char* text), { Module.page.title(UTF8ToString(text)); });
-EM_JS(void, PageActions, (int actions), { Module.page.actions(actions); });
-EM_JS(void, PageReading, (int reading), { Module.page.reading(reading !== 0); });
+EM_JS(void, PageDisplay, (int open), { Module['page']['display'](open !== 0); });
+EM_JS(void, PageTitle, (const char* text), { Module['page']['title'](UTF8ToString(text)); });
+EM_JS(void, PageActions, (int actions), { Module['page']['actions'](actions); });
+EM_JS(void, PageReading, (int reading), { Module['page']['reading'](reading !== 0); });
 // The program waits for console bytes (true) or has them (false).
-EM_JS(void, PageAwaiting, (int waiting), { Module.page.awaiting(waiting !== 0); });
-EM_JS(void, PageEnd, (int status), { Module.page.end(status); });
+EM_JS(void, PageAwaiting, (int waiting), { Module['page']['awaiting'](waiting !== 0); });
+EM_JS(void, PageEnd, (int status), { Module['page']['end'](status); });
 // The program polls the keyboard on the display (a key ends the step) or
 // no longer does: the page offers a key of its own on a touch screen.
-EM_JS(void, PageKeysWanted, (int wanted), { Module.page.keysWanted(wanted !== 0); });
+EM_JS(void, PageKeysWanted, (int wanted), { Module['page']['keysWanted'](wanted !== 0); });
 // Sleeps until the page has something new or `ms` have passed (0: just
 // lets the browser run once).  Listed in ASYNCIFY_IMPORTS.
 EM_JS(void, PageWait, (int ms), {
-  Asyncify.handleSleep(function(wakeUp) { Module.page.wait(ms, wakeUp); });
+  Asyncify.handleSleep(function(wakeUp) { Module['page']['wait'](ms, wakeUp); });
 });
 
 namespace {

@@ -39,31 +39,20 @@ uint64_t SpreadBits(unsigned bits) {
   return (set >> 7) * 0xFF;
 }
 
-// The bits from `width` on cleared.
-void ClearFrom(RowMask& mask, int width) {
-  for (int w = 0; w < RowMaskWords; ++w) {
-    const int first = w * 64;
-    if (width >= first + 64) continue;
-    mask.Word[w] = width <= first ? 0 : mask.Word[w] & ((uint64_t{1} << (width - first)) - 1);
-  }
+// The bits of row[x] == colour for x from `from` to `width` - 1, one pixel
+// at a time: the tail of a row that fills no whole block.
+void MatchTail(const uint8_t* row, int from, int width, uint8_t colour, RowMask& mask) {
+  for (int x = from; x < width; ++x) mask.Word[x >> 6] |= uint64_t{row[x] == colour} << (x & 63);
 }
 
 void MatchRowScalar(const uint8_t* row, int width, uint8_t colour, RowMask& mask) {
+  for (int w = 0; w < RowMaskWords; ++w) mask.Word[w] = 0;
+  int x = 0;
   if constexpr (WordsInPixelOrder) {
     const uint64_t pattern = Bytes01 * colour;
-    for (int w = 0; w < RowMaskWords; ++w) {
-      uint64_t word = 0;
-      for (int k = 0; k < 8; ++k) word |= uint64_t{ZeroBytes(Load64(row + w * 64 + k * 8) ^ pattern)} << (k * 8);
-      mask.Word[w] = word;
-    }
-  } else {
-    for (int w = 0; w < RowMaskWords; ++w) {
-      uint64_t word = 0;
-      for (int b = 0; b < 64; ++b) word |= uint64_t{row[w * 64 + b] == colour} << b;
-      mask.Word[w] = word;
-    }
+    for (; x + 8 <= width; x += 8) mask.Word[x >> 6] |= uint64_t{ZeroBytes(Load64(row + x) ^ pattern)} << (x & 63);
   }
-  if (width < RowMaskPixels) ClearFrom(mask, width);
+  MatchTail(row, x, width, colour, mask);
 }
 
 void PaintRowScalar(uint8_t* row, const RowMask& mask, uint8_t colour) {
@@ -102,8 +91,16 @@ uint64_t MatchWordSse2(const uint8_t* at, __m128i pattern) {
 
 void MatchRowSse2(const uint8_t* row, int width, uint8_t colour, RowMask& mask) {
   const __m128i pattern = _mm_set1_epi8(static_cast<char>(colour));
-  for (int w = 0; w < RowMaskWords; ++w) mask.Word[w] = MatchWordSse2(row + 64 * w, pattern);
-  if (width < RowMaskPixels) ClearFrom(mask, width);
+  int w = 0;
+  for (; 64 * (w + 1) <= width; ++w) mask.Word[w] = MatchWordSse2(row + 64 * w, pattern);
+  for (int rest = w; rest < RowMaskWords; ++rest) mask.Word[rest] = 0;
+  int x = 64 * w;
+  for (; x + 16 <= width; x += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    mask.Word[w] |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern))))
+                    << (x & 63);
+  }
+  MatchTail(row, x, width, colour, mask);
 }
 
 // Sixteen bytes, byte k 0xFF when bit k of `bits` is set, else 0.
@@ -142,6 +139,7 @@ void PaintRowSse2(uint8_t* row, const RowMask& mask, uint8_t colour) {
 
 void MatchRow(const uint8_t* row, int width, uint8_t colour, RowMask& mask, RowPath path) {
   if (width < 0) width = 0;
+  if (width > RowMaskPixels) width = RowMaskPixels;
 #ifdef VELMORA_ROW_SSE2
   if (path == RowPathVector) return MatchRowSse2(row, width, colour, mask);
 #else

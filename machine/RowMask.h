@@ -26,9 +26,9 @@ constexpr RowPath RowPathBuilt = RowPathVector;
 constexpr RowPath RowPathBuilt = RowPathScalar;
 #endif
 
-// The mask of the pixels of `row` (RowMaskPixels colours) that equal
-// `colour`, among the first `width` (0 to RowMaskPixels); the bits from
-// `width` on are 0.
+// The mask of the pixels of `row` that equal `colour`, among the first
+// `width` (0 to RowMaskPixels); the bits from `width` on are 0.  Reads
+// row[0] to row[width - 1] only.
 void MatchRow(const uint8_t* row, int width, uint8_t colour, RowMask& mask, RowPath path);
 
 // Writes `colour` into row[x] for every bit x set in `mask`; the other

@@ -203,9 +203,11 @@ TEST(RowMask, MatchRowSetsTheBitsOfTheColourWithinTheWidthOnly) {
     for (uint8_t& pixel : row) pixel = random() % 3 == 0 ? colour : static_cast<uint8_t>(random() % 256);
     const int widths[] = {0, 1, 7, 8, 63, 64, 65, 240, 639, 640, static_cast<int>(random() % 641)};
     const int width = widths[round % std::size(widths)];
+    // Exactly the width's pixels, so a read past them shows under ASan.
+    const std::vector<uint8_t> pixels(row, row + width);
     for (RowPath path : Paths) {
       RowMask mask;
-      MatchRow(row, width, colour, mask, path);
+      MatchRow(pixels.data(), width, colour, mask, path);
       for (int x = 0; x < RowMaskPixels; ++x)
         ASSERT_EQ(Bit(mask, x), x < width && row[x] == colour)
             << "x " << x << ", width " << width << ", " << PathName(path);

@@ -4,6 +4,9 @@
 // its summary and in --json, where --strict turns warnings into status 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,8 @@
 #include "tests/TrackFileTestSupport.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
+#include "machine/LineWalk.h"
+#include "machine/RowMask.h"
 
 namespace {
 
@@ -176,6 +181,75 @@ TEST(TrackChecks, SegmentFoursGrassLineIsRoadOnlyWhereItRunsThroughRoad) {
   EXPECT_EQ(warnings[0].Kind, TrackWarningKind::RoadOpen);
   EXPECT_EQ(warnings[1].Kind, TrackWarningKind::MarkerMissesRoad);
   EXPECT_EQ(warnings[1].Marker, 4);
+}
+
+// The checks by rows give the warnings of the pixel-by-pixel checks, along
+// both row paths, on random areas of every size: rings of road (closed or
+// cut), blocks, scattered pixels of any colour, segment 4's grass line laid
+// across them, and start and markers anywhere near the area.  Each area is
+// stored in exactly its bytes, so a read past its last pixel shows under
+// ASan.
+TEST(TrackChecks, ByRowsGivesThePixelByPixelWarningsOnRandomAreas) {
+  std::mt19937 random(19);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  int enclosed = 0, open = 0;
+  for (int round = 0; round < 300; ++round) {
+    const int sizes[][2] = {{DisplayWidth, DisplayHeight}, {240, 118}, {1, 1}, {64, 3}, {65, 2},
+                            {1 + below(DisplayWidth), 1 + below(DisplayHeight)}};
+    const int w = sizes[round % std::size(sizes)][0], h = sizes[round % std::size(sizes)][1];
+    const int stride = w + (round % 3 == 0 ? below(17) : 0);
+    std::vector<uint8_t> area(static_cast<size_t>(stride) * static_cast<size_t>(h - 1) + static_cast<size_t>(w),
+                              ColourGrass);
+    const auto put = [&](int x, int y, uint8_t colour) {
+      if (x >= 0 && y >= 0 && x < w && y < h) area[static_cast<size_t>(y) * stride + x] = colour;
+    };
+    const uint8_t roadColours[] = {ColourRoad, ColourRoad, 15, 7};
+    for (int shape = below(6); shape > 0; --shape) {
+      const uint8_t colour = roadColours[below(4)];
+      const int cx = below(w), cy = below(h), rx = 1 + below(w), ry = 1 + below(h), kind = below(3);
+      if (kind == 0) {  // a ring, cut where the random angle falls
+        const double inner = 0.5 + 0.4 * (random() % 100) / 100.0, cut = (random() % 628) / 100.0;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const double dx = double(x - cx) / rx, dy = double(y - cy) / ry, r = dx * dx + dy * dy;
+            const double angle = std::atan2(dy, dx) + 3.1416;
+            if (r < 1 && r > inner * inner && !(below(2) == 0 && std::abs(angle - cut) < 0.05)) put(x, y, colour);
+          }
+      } else if (kind == 1) {  // a block
+        for (int y = cy; y < cy + ry / 3 + 1; ++y)
+          for (int x = cx; x < cx + rx / 3 + 1; ++x) put(x, y, colour);
+      } else {  // scattered pixels
+        for (int n = below(w * h / 2 + 1); n > 0; --n) put(below(w), below(h), static_cast<uint8_t>(below(16)));
+      }
+    }
+    TrackInfoFields info;
+    info.Laps = static_cast<uint16_t>(below(3) == 0 ? 0 : 1 + below(65535));
+    info.StartX64 = static_cast<uint16_t>(below(w + 20) * 64 + below(64));
+    info.StartY64 = static_cast<uint16_t>(below(h + 20) * 64 + below(64));
+    for (int i = 0; i < 16; i += 2) {
+      info.Markers[i] = static_cast<uint16_t>(below(w + 20) - 10);
+      info.Markers[i + 1] = static_cast<uint16_t>(below(h + 20) - 10);
+    }
+    if (below(4) == 0) std::copy(info.Markers, info.Markers + 2, info.Markers + 2);
+    // Segment 4's grass line, drawn as the editor draws it.
+    const auto at = [&](int i) { return static_cast<int16_t>(info.Markers[i]) + GrassLineOffset; };
+    WalkLine(at(12), at(13), at(14), at(15), [&](int x, int y) { put(x, y, ColourGrass); });
+
+    const TrackArea view{area.data(), w, h, stride};
+    TrackWarning plain[TrackWarningsMax];
+    const int plainCount = CheckTrackPixelByPixel(view, info, plain);
+    (plainCount > 0 && plain[0].Kind == TrackWarningKind::RoadOpen ? open : enclosed)++;
+    for (RowPath path : {RowPathScalar, RowPathVector}) {
+      TrackWarning rows[TrackWarningsMax];
+      ASSERT_EQ(CheckTrackByRows(view, info, rows, path), plainCount) << "round " << round << ", " << w << "x" << h;
+      for (int i = 0; i < plainCount; ++i) {
+        EXPECT_EQ(rows[i].Kind, plain[i].Kind) << "round " << round << ", warning " << i;
+        EXPECT_EQ(rows[i].Marker, plain[i].Marker) << "round " << round << ", warning " << i;
+      }
+    }
+  }
+  EXPECT_GT(enclosed, 20) << "the cases hold closed roads";
+  EXPECT_GT(open, 20) << "the cases hold open roads";
 }
 
 }  // namespace

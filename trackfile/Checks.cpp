@@ -1,5 +1,8 @@
-// The track checks over static scratch storage: a map of what counts as road
-// and a queue for the walk over the grass that the frame reaches.
+// The track checks over static scratch storage, in two forms that give the
+// same warnings: by rows (the program's: each row a bit mask of road, the
+// grass as spans joined across rows) and pixel by pixel (a map of what
+// counts as road and a queue for the walk over the grass that the frame
+// reaches), which the tests hold the first to.
 #include "trackfile/Checks.h"
 
 #include <cstdio>
@@ -7,8 +10,152 @@
 
 #include "machine/Display.h"
 #include "machine/LineWalk.h"
+#include "machine/RowMask.h"
 
 namespace {
+
+int16_t Signed(uint16_t stored) { return static_cast<int16_t>(stored); }
+
+bool AreaTaken(const TrackArea& area) {
+  return area.Width > 0 && area.Height > 0 && area.Width <= DisplayWidth && area.Height <= DisplayHeight &&
+         area.Stride >= area.Width;
+}
+
+// The warnings that follow from the road's answers: `isRoad(x, y)` for a
+// pixel inside the area and whether grass is enclosed.
+template <typename IsRoad>
+int Warn(const TrackArea& area, const TrackInfoFields& info, bool enclosed, IsRoad&& isRoad,
+         TrackWarning warnings[TrackWarningsMax]) {
+  const auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < area.Width && y < area.Height; };
+  int count = 0;
+  const auto warn = [&](TrackWarningKind kind, int marker) { warnings[count++] = TrackWarning{kind, marker}; };
+
+  if (!enclosed) warn(TrackWarningKind::RoadOpen, 0);
+
+  const int startX = info.StartX64 / 64, startY = info.StartY64 / 64;
+  if (!inside(startX, startY)) warn(TrackWarningKind::StartOutsideArea, 0);
+  else if (!isRoad(startX, startY)) warn(TrackWarningKind::StartOnGrass, 0);
+
+  for (int m = 0; m < 4; ++m) {
+    const uint16_t* p = info.Markers + 4 * m;
+    if (p[0] == p[2] && p[1] == p[3]) {
+      warn(TrackWarningKind::MarkerPointsEqual, m + 1);
+      continue;
+    }
+    bool touches = false;
+    WalkLine(Signed(p[0]), Signed(p[1]), Signed(p[2]), Signed(p[3]),
+             [&](int x, int y) { touches = touches || (inside(x, y) && isRoad(x, y)); });
+    if (!touches) warn(TrackWarningKind::MarkerMissesRoad, m + 1);
+  }
+
+  if (info.Laps == 0) warn(TrackWarningKind::LapsZero, 0);
+  else if (info.Laps > 32767) warn(TrackWarningKind::LapsNegative, 0);
+  return count;
+}
+
+// The pixels of segment 4's grass line that have road (`isRoad(x, y)`, for
+// pixels inside the area, as stored) among their eight neighbours: decided
+// over the area as stored, before any line pixel is counted.  Calls
+// mark(x, y) for each; a line has at most one pixel a column or a row
+// inside the area.
+template <typename IsRoad, typename Mark>
+void GrassLineThroughRoad(const TrackArea& area, const TrackInfoFields& info, IsRoad&& isRoad, Mark&& mark) {
+  const auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < area.Width && y < area.Height; };
+  const uint16_t* last = info.Markers + 12;
+  static int16_t LineX[DisplayWidth + DisplayHeight], LineY[DisplayWidth + DisplayHeight];
+  int count = 0;
+  const auto roadBeside = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if ((dx || dy) && inside(nx, ny) && isRoad(nx, ny)) return true;
+      }
+    return false;
+  };
+  WalkLine(Signed(last[0]) + GrassLineOffset, Signed(last[1]) + GrassLineOffset, Signed(last[2]) + GrassLineOffset,
+           Signed(last[3]) + GrassLineOffset, [&](int x, int y) {
+             if (inside(x, y) && count < static_cast<int>(sizeof LineX / sizeof LineX[0]) && roadBeside(x, y)) {
+               LineX[count] = static_cast<int16_t>(x);
+               LineY[count++] = static_cast<int16_t>(y);
+             }
+           });
+  for (int i = 0; i < count; ++i) mark(LineX[i], LineY[i]);
+}
+
+// By rows.  RoadRows[y]: the road as the checks take it, bits from the width
+// on clear.  The grass of each row as spans [SpanFrom, SpanTo], rows one
+// after the other (row y's from RowFirst[y] to RowFirst[y + 1] - 1), joined
+// into sets where spans of neighbouring rows share a column (four
+// neighbours a step).  Set 0 is the frame: spans that touch the area's
+// edge join it.
+RowMask RoadRows[DisplayHeight];
+constexpr int32_t SpansMax = DisplayHeight * (DisplayWidth / 2 + 1);
+int16_t SpanFrom[SpansMax + 1], SpanTo[SpansMax + 1];
+int32_t Parent[SpansMax + 1];
+int32_t RowFirst[DisplayHeight + 1];
+
+bool RoadBit(int x, int y) { return (RoadRows[y].Word[x >> 6] >> (x & 63)) & 1; }
+
+int32_t Root(int32_t s) {
+  while (Parent[s] != s) {
+    Parent[s] = Parent[Parent[s]];
+    s = Parent[s];
+  }
+  return s;
+}
+
+// The lower root becomes the set's, so the frame's stays 0.
+void Join(int32_t a, int32_t b) {
+  a = Root(a);
+  b = Root(b);
+  if (a < b) Parent[b] = a;
+  else if (b < a) Parent[a] = b;
+}
+
+void MapRoadRows(const TrackArea& area, const TrackInfoFields& info, RowPath path) {
+  const int words = (area.Width + 63) / 64;
+  for (int32_t y = 0; y < area.Height; ++y) {
+    RowMask& road = RoadRows[y];
+    MatchRow(area.Colours + static_cast<size_t>(y) * static_cast<size_t>(area.Stride), area.Width, ColourGrass, road,
+             path);
+    for (int w = 0; w < words; ++w) {
+      const int left = area.Width - w * 64;
+      road.Word[w] = ~road.Word[w] & (left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1);
+    }
+  }
+  GrassLineThroughRoad(area, info, RoadBit, [](int x, int y) { RoadRows[y].Word[x >> 6] |= uint64_t{1} << (x & 63); });
+}
+
+bool GrassEnclosedRows(int32_t width, int32_t height) {
+  int32_t spans = 1;
+  Parent[0] = 0;
+  for (int32_t y = 0; y < height; ++y) {
+    RowFirst[y] = spans;
+    const RowMask& road = RoadRows[y];
+    for (int x = NextClearBit(road, 0, width); x < width;) {
+      const int end = NextSetBit(road, x, width);
+      SpanFrom[spans] = static_cast<int16_t>(x);
+      SpanTo[spans] = static_cast<int16_t>(end - 1);
+      Parent[spans] = x == 0 || end == width || y == 0 || y == height - 1 ? 0 : spans;
+      ++spans;
+      x = end < width ? NextClearBit(road, end, width) : width;
+    }
+    if (y == 0) continue;
+    // The spans of this row against those of the row above, both in order.
+    int32_t above = RowFirst[y - 1], here = RowFirst[y];
+    const int32_t aboveEnd = RowFirst[y], hereEnd = spans;
+    while (above < aboveEnd && here < hereEnd) {
+      if (SpanFrom[above] <= SpanTo[here] && SpanFrom[here] <= SpanTo[above]) Join(above, here);
+      if (SpanTo[above] < SpanTo[here]) ++above;
+      else ++here;
+    }
+  }
+  for (int32_t s = 1; s < spans; ++s)
+    if (Root(s) != 0) return true;
+  return false;
+}
+
+// Pixel by pixel.
 
 // Per pixel: road as the checks take it, and reached from the frame.
 constexpr uint8_t Road = 1, Reached = 2;
@@ -17,12 +164,6 @@ int32_t Queue[TrackCheckPixelsMax];
 
 int32_t Width = 0, Height = 0;
 
-bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < Width && y < Height; }
-
-bool RoadAt(int x, int y) { return Inside(x, y) && (Map[y * Width + x] & Road); }
-
-int16_t Signed(uint16_t stored) { return static_cast<int16_t>(stored); }
-
 // The map of road: every pixel that is not grass, and the pixels of segment
 // 4's grass line that have road among their eight neighbours.
 void MapRoad(const TrackArea& area, const TrackInfoFields& info) {
@@ -30,26 +171,9 @@ void MapRoad(const TrackArea& area, const TrackInfoFields& info) {
     const uint8_t* row = area.Colours + static_cast<size_t>(y) * static_cast<size_t>(area.Stride);
     for (int32_t x = 0; x < Width; ++x) Map[y * Width + x] = row[x] == ColourGrass ? 0 : Road;
   }
-  const uint16_t* last = info.Markers + 12;
-  // Decided over the area as stored, before any line pixel is counted.
-  // A line has at most one pixel a column or a row inside the area.
-  static int32_t LinePixels[DisplayWidth + DisplayHeight];
-  int count = 0;
-  const auto roadBeside = [&](int x, int y) {
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) {
-        const int nx = x + dx, ny = y + dy;
-        if ((dx || dy) && Inside(nx, ny) && area.Colours[ny * area.Stride + nx] != ColourGrass) return true;
-      }
-    return false;
-  };
-  WalkLine(Signed(last[0]) + GrassLineOffset, Signed(last[1]) + GrassLineOffset, Signed(last[2]) + GrassLineOffset,
-           Signed(last[3]) + GrassLineOffset, [&](int x, int y) {
-             if (Inside(x, y) && count < static_cast<int>(sizeof LinePixels / sizeof LinePixels[0]) &&
-                 roadBeside(x, y))
-               LinePixels[count++] = y * Width + x;
-           });
-  for (int i = 0; i < count; ++i) Map[LinePixels[i]] |= Road;
+  GrassLineThroughRoad(
+      area, info, [](int x, int y) { return (Map[y * Width + x] & Road) != 0; },
+      [](int x, int y) { Map[y * Width + x] |= Road; });
 }
 
 // True when some grass is not reached from the frame through grass, four
@@ -77,53 +201,34 @@ bool GrassEnclosed() {
   return false;
 }
 
-bool LineTouchesRoad(int x1, int y1, int x2, int y2) {
-  bool touches = false;
-  WalkLine(x1, y1, x2, y2, [&](int x, int y) { touches = touches || RoadAt(x, y); });
-  return touches;
-}
-
 }  // namespace
 
-int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]) {
-  if (area.Width <= 0 || area.Height <= 0 || area.Width > DisplayWidth || area.Height > DisplayHeight ||
-      area.Stride < area.Width)
-    return 0;
+int CheckTrackByRows(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax],
+                     RowPath path) {
+  if (!AreaTaken(area)) return 0;
+  MapRoadRows(area, info, path);
+  return Warn(area, info, GrassEnclosedRows(area.Width, area.Height), RoadBit, warnings);
+}
+
+int CheckTrackPixelByPixel(const TrackArea& area, const TrackInfoFields& info,
+                           TrackWarning warnings[TrackWarningsMax]) {
+  if (!AreaTaken(area)) return 0;
   Width = area.Width;
   Height = area.Height;
   MapRoad(area, info);
-  int count = 0;
-  const auto warn = [&](TrackWarningKind kind, int marker) { warnings[count++] = TrackWarning{kind, marker}; };
+  return Warn(
+      area, info, GrassEnclosed(), [](int x, int y) { return (Map[y * Width + x] & Road) != 0; }, warnings);
+}
 
-  if (!GrassEnclosed()) warn(TrackWarningKind::RoadOpen, 0);
-
-  const int startX = info.StartX64 / 64, startY = info.StartY64 / 64;
-  if (!Inside(startX, startY)) warn(TrackWarningKind::StartOutsideArea, 0);
-  else if (!RoadAt(startX, startY)) warn(TrackWarningKind::StartOnGrass, 0);
-
-  for (int m = 0; m < 4; ++m) {
-    const uint16_t* p = info.Markers + 4 * m;
-    if (p[0] == p[2] && p[1] == p[3]) warn(TrackWarningKind::MarkerPointsEqual, m + 1);
-    else if (!LineTouchesRoad(Signed(p[0]), Signed(p[1]), Signed(p[2]), Signed(p[3])))
-      warn(TrackWarningKind::MarkerMissesRoad, m + 1);
-  }
-
-  if (info.Laps == 0) warn(TrackWarningKind::LapsZero, 0);
-  else if (info.Laps > 32767) warn(TrackWarningKind::LapsNegative, 0);
-  return count;
+int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]) {
+  return CheckTrackByRows(area, info, warnings, RowPathBuilt);
 }
 
 void TrackRoadRows(const TrackArea& area, const TrackInfoFields& info, RowMask* rows) {
   for (int y = 0; y < DisplayHeight; ++y) rows[y] = RowMask{};
-  if (area.Width <= 0 || area.Height <= 0 || area.Width > DisplayWidth || area.Height > DisplayHeight ||
-      area.Stride < area.Width)
-    return;
-  Width = area.Width;
-  Height = area.Height;
-  MapRoad(area, info);
-  for (int32_t y = 0; y < Height; ++y)
-    for (int32_t x = 0; x < Width; ++x)
-      if (Map[y * Width + x] & Road) rows[y].Word[x / 64] |= uint64_t{1} << (x % 64);
+  if (!AreaTaken(area)) return;
+  MapRoadRows(area, info, RowPathBuilt);
+  for (int32_t y = 0; y < area.Height; ++y) rows[y] = RoadRows[y];
 }
 
 int TrackWarningText(const TrackWarning& warning, const TrackInfoFields& info, char* text, int capacity) {

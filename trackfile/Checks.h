@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "machine/Display.h"
+#include "machine/RowMask.h"
 #include "trackfile/Layout.h"
 
 // Segment 4 is drawn into the area as a one-pixel grass line this many
@@ -51,6 +52,16 @@ constexpr int32_t TrackCheckPixelsMax = DisplayWidth * DisplayHeight;
 // in the order of the kinds above; 0 for an area larger than
 // TrackCheckPixelsMax, which no track has.
 int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]);
+
+// The two forms of CheckTrack, which give the same warnings: by rows (each
+// row a bit mask of road, made along `path`; the grass as spans joined
+// across rows), which CheckTrack runs, and pixel by pixel (a map of the
+// area and a walk over the grass from the frame), the plain form the tests
+// hold the first to.
+int CheckTrackByRows(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax],
+                     RowPath path);
+int CheckTrackPixelByPixel(const TrackArea& area, const TrackInfoFields& info,
+                           TrackWarning warnings[TrackWarningsMax]);
 
 // The road as CheckTrack takes it, one mask a row: rows 0 to area.Height -
 // 1 of `rows` (DisplayHeight masks) get the pixels of the area that count as

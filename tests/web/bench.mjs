@@ -1,8 +1,10 @@
 // The web page's figures for `make bench` (a benchmark, not a test): in
-// Debian's chromium, the time from the height answer's Enter to the first
-// frame of the display on the screen, the page's CPU use while the display
-// waits with nothing happening, the road stamping of the scribbled-full area
-// in wasm beside the native figure, and the size of the one-file page.
+// Debian's chromium, the time from loading the page to the first question
+// and from the height answer's Enter to the first frame of the display on
+// the screen, each beside a plain page with a canvas, the page's CPU use while the display
+// waits with nothing happening, the road and the encoding of the three
+// benchmark shapes in wasm (SIMD and scalar) beside the native figures, and
+// the size of the one-file page.
 //   node bench.mjs BUILD WEB_BUILD
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -29,29 +31,90 @@ const browser = await puppeteer.launch({
   executablePath: '/usr/bin/chromium', headless: true, timeout: WaitMs, args: ['--no-sandbox', '--disable-gpu'],
 });
 try {
+  // Load to the first question on the screen, and the height answer to the
+  // first frame, each in a fresh tab, interleaved with a plain page with a
+  // canvas in the same browser (the floor): it draws its canvas when its
+  // script runs and again at Enter.  Each time is taken at the animation
+  // frame after the change, as the page takes its first frame.
+  const plainPage = `<!DOCTYPE html><html><head><meta charset="utf-8"><title>plain</title></head><body>
+<canvas width="640" height="480"></canvas><script>
+const c = document.querySelector('canvas').getContext('2d', { alpha: false });
+const image = c.createImageData(640, 480);
+function draw() { image.data.fill(170); c.putImageData(image, 0, 0); }
+draw();
+requestAnimationFrame(() => { window.questionAt = performance.now(); });
+addEventListener('keydown', e => {
+  if (e.key !== 'Enter') return;
+  window.answeredAt = performance.now();
+  draw();
+  requestAnimationFrame(() => { window.firstFrameAt = performance.now(); });
+});
+</script></body></html>`;
+  // On an origin of its own (the same server by another name): the editor's
+  // service worker answers for the editor's origin.
+  const plainUrl = url.replace('127.0.0.1', 'localhost') + 'plain-canvas.html';
+  const openTab = async () => {
+    const tab = await browser.newPage();
+    await tab.setViewport({ width: 1000, height: 900 });
+    await tab.setRequestInterception(true);
+    tab.on('request', r => r.url() === plainUrl ? r.respond({ contentType: 'text/html', body: plainPage }) : r.continue());
+    await tab.evaluateOnNewDocument(() => {
+      new MutationObserver(() => {
+        if (document.body && document.body.dataset.state === 'question' && !window.questionAt)
+          requestAnimationFrame(() => { window.questionAt = window.questionAt || performance.now(); });
+      }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-state'] });
+    });
+    return tab;
+  };
+  const latency = { editorLoad: [], oneFileLoad: [], plainLoad: [], editorFrame: [], plainFrame: [] };
+  for (let run = 0; run < 7; ++run) {
+    const tab = await openTab();
+    await tab.goto(url, { timeout: WaitMs });
+    await tab.waitForFunction(() => window.questionAt > 0, { timeout: WaitMs });
+    latency.editorLoad.push(await tab.evaluate(() => window.questionAt));
+    for (const answer of ['BENCH', '40', '480']) {
+      await tab.waitForFunction(() => document.body.dataset.state === 'question', { timeout: WaitMs });
+      await tab.keyboard.type(answer);
+      await tab.keyboard.press('Enter');
+    }
+    await tab.waitForFunction(() => window.velmoraPage.firstFrameAt > 0, { timeout: WaitMs });
+    latency.editorFrame.push(await tab.evaluate(() => window.velmoraPage.firstFrameAt - window.velmoraPage.answeredAt));
+    await tab.close();
+
+    const oneFile = await openTab();
+    await oneFile.goto(url + 'velmora-trackedit.html', { timeout: WaitMs });
+    await oneFile.waitForFunction(() => window.questionAt > 0, { timeout: WaitMs });
+    latency.oneFileLoad.push(await oneFile.evaluate(() => window.questionAt));
+    await oneFile.close();
+
+    const plain = await openTab();
+    await plain.goto(plainUrl, { timeout: WaitMs });
+    await plain.waitForFunction(() => window.questionAt > 0, { timeout: WaitMs });
+    latency.plainLoad.push(await plain.evaluate(() => window.questionAt));
+    await plain.keyboard.press('Enter');
+    await plain.waitForFunction(() => window.firstFrameAt > 0, { timeout: WaitMs });
+    latency.plainFrame.push(await plain.evaluate(() => window.firstFrameAt - window.answeredAt));
+    await plain.close();
+  }
+  const show = (what, editor, plain) => console.log(`web: ${what}: ${median(editor).toFixed(1)} ms median, plain page ` +
+    `${median(plain).toFixed(1)} ms (${(median(editor) / median(plain)).toFixed(2)}x; editor ` +
+    `${editor.map(t => t.toFixed(1)).join(', ')})`);
+  show('load to the first question (served page)', latency.editorLoad, latency.plainLoad);
+  show('load to the first question (one-file page)', latency.oneFileLoad, latency.plainLoad);
+  show('height answer to first frame', latency.editorFrame, latency.plainFrame);
+
   const page = await browser.newPage();
   // New track in the middle of a drawing asks first: the benchmark says yes.
   page.on('dialog', dialog => dialog.accept());
   await page.setViewport({ width: 1000, height: 900 });
   await page.goto(url, { timeout: WaitMs });
   const state = s => page.waitForFunction(x => document.body.dataset.state === x, { timeout: WaitMs }, s);
-
-  // Height answer to first frame, over a few fresh runs in the same tab.
-  const firstFrame = [];
-  for (let run = 0; run < 7; ++run) {
-    if (run) await page.click('#new-track');
+  for (const answer of ['BENCH', '40', '480']) {
     await state('question');
-    for (const answer of ['BENCH', '40', '480']) {
-      await state('question');
-      await page.keyboard.type(answer);
-      await page.keyboard.press('Enter');
-    }
-    await state('display');
-    await page.waitForFunction(() => window.velmoraPage.firstFrameAt > 0, { timeout: WaitMs });
-    firstFrame.push(await page.evaluate(() => window.velmoraPage.firstFrameAt - window.velmoraPage.answeredAt));
+    await page.keyboard.type(answer);
+    await page.keyboard.press('Enter');
   }
-  console.log(`web: height answer to first frame: ${median(firstFrame).toFixed(1)} ms median ` +
-    `(${firstFrame.map(t => t.toFixed(1)).join(', ')})`);
+  await state('display');
 
   // CPU while the centre-line step waits and nobody does anything.
   const session = await page.createCDPSession();
@@ -65,23 +128,28 @@ try {
   console.log(`web: idle centre-line step: ${((after - before) / seconds * 100).toFixed(2)} % of one core ` +
     `(main thread task time over ${seconds} s)`);
 
-  // The road stamping in wasm.
+  // The road and the encoding in wasm, vector (SIMD) and scalar forms side
+  // by side, and natively in the same run.
   const bench = await browser.newPage();
   await bench.goto(url + 'index.html', { timeout: WaitMs });
   await bench.setContent('<!DOCTYPE html><title>stamp bench</title>');
   await bench.addScriptTag({ content: fs.readFileSync(path.join(webBuild, 'stamp-bench.js'), 'utf8') });
-  const wasmLine = await bench.evaluate(() => new Promise(resolve => {
-    createStampBench({ print: resolve, printErr: text => console.warn(text) });
+  const wasmLines = await bench.evaluate(() => new Promise(resolve => {
+    const lines = [];
+    createStampBench({
+      print: text => { lines.push(text); if (text.startsWith('wasm vector form built')) resolve(lines); },
+      printErr: text => console.warn(text),
+    });
   }));
-  console.log(`web: ${wasmLine}`);
+  for (const line of wasmLines) console.log(`web: ${line}`);
   const native = spawnSync(path.join(build, 'bench', 'velmora_bench'),
-    ['--benchmark_filter=^StampOnly/ZigZag$', '--benchmark_repetitions=9', '--benchmark_report_aggregates_only=true',
-     '--benchmark_format=json'], { encoding: 'utf8', timeout: 120000 });
+    ['--benchmark_filter=^RoadAndEncode/(ZigZag|RandomClicks|Oval)$', '--benchmark_repetitions=9',
+     '--benchmark_report_aggregates_only=true', '--benchmark_format=json'], { encoding: 'utf8', timeout: 120000 });
   try {
-    const result = JSON.parse(native.stdout).benchmarks.find(b => b.aggregate_name === 'median');
-    console.log(`native scan+stamp scribbled-full: ${result.real_time.toFixed(2)} ${result.time_unit} (median)`);
+    for (const b of JSON.parse(native.stdout).benchmarks.filter(b => b.aggregate_name === 'median'))
+      console.log(`native road+encoding ${b.run_name.split('/')[1]}: ${b.real_time.toFixed(1)} ${b.time_unit} (median)`);
   } catch {
-    console.log(`native scan+stamp scribbled-full: not measured (${native.status}: ${native.stderr})`);
+    console.log(`native road+encoding: not measured (${native.status}: ${native.stderr})`);
   }
 } finally {
   await browser.close();
@@ -93,4 +161,4 @@ try {
 const single = fs.readFileSync(path.join(webBuild, 'velmora-trackedit.html'));
 const gzipped = zlib.gzipSync(single, { level: 9 }).length;
 console.log(`web: one-file page ${(single.length / 1024).toFixed(1)} KB, ${(gzipped / 1024).toFixed(1)} KB gzipped ` +
-  `(aim: under 250 KB gzipped)`);
+  `(aim: at most 60 KB gzipped)`);

@@ -833,6 +833,27 @@ test('the one-file page works from file://', async (browser) => {
   await tab.page.close();
 });
 
+// Where wasm SIMD is missing (made so here: the browser validates no
+// module and compiles none), the run ends at once and says what is missing.
+test('a browser without wasm SIMD is told that the editor needs it, and the run ends', async (browser, url) => {
+  for (const where of [url, pathToFileURL(path.resolve(webBuild, 'velmora-trackedit.html')).href]) {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      const refuse = () => Promise.reject(new WebAssembly.CompileError('invalid opcode 0xfd'));
+      WebAssembly.validate = () => false;
+      WebAssembly.instantiate = refuse;
+      WebAssembly.instantiateStreaming = refuse;
+    });
+    await page.goto(where, { timeout: WaitMs });
+    await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: WaitMs });
+    const text = await page.evaluate(() => window.velmoraPage.consoleText());
+    check(text.includes('this browser has no WebAssembly SIMD, which the editor needs'),
+      `${where}: the console says ${JSON.stringify(text)}`);
+    check(await page.evaluate(() => window.velmoraPage.tracks().length === 0), `${where}: a track was offered`);
+    await page.close();
+  }
+});
+
 // ---- Running them in each browser.
 async function launch(kind) {
   if (kind === 'chromium') {
