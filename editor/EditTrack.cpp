@@ -6,6 +6,7 @@
 #include "editor/Opened.h"
 #include "machine/Console.h"
 #include "machine/Display.h"
+#include "machine/Host.h"
 #include "machine/Process.h"
 #include "system/ErrorCodes.h"
 #include "system/ShownText.h"
@@ -130,5 +131,5 @@ void EditTrack() {
   CaptureStart();
   WriteTrackFile();
   WarnAboutTrack();
-  EndProcess(0);
+  EndProcess(HostTrackWritten(WrittenTrackFileName()));
 }

@@ -25,6 +25,7 @@ void HostCloseDisplay() {}
 void HostTitle(const char*) {}
 void HostActions(uint8_t) {}
 void HostPump(InputRead) { NoInput(); }
+int HostTrackWritten(const char*) { return 0; }
 void HostEnd(int) {}
 
 ConsoleKind HostConsoleKind() { return ConsoleKind::Stream; }

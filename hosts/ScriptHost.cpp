@@ -26,6 +26,7 @@
 #include "events/Script.h"
 #include "hosts/ScriptHost.h"
 #include "machine/Display.h"
+#include "hosts/SendTrack.h"
 #include "machine/Host.h"
 #include "machine/MouseDriver.h"
 #include "machine/Overlay.h"
@@ -62,7 +63,7 @@ bool LogTitles = false;
 
 constexpr char UsageLine[] =
     "usage: velmora-trackedit-scripted EVENTS [--open OLD.92s] [--screenshot FILE.png [--overlay]] [--log-titles]\n"
-    "                                   [--record BASE]\n";
+    "                                   [--record BASE] [--send [CABLE[:DEVICE]]]\n";
 
 // A path or a name from outside for a message: control characters escaped.
 std::string Shown(const char* text) {
@@ -94,6 +95,8 @@ std::string Shown(const char* text) {
       "  --record BASE          write the run to BASE.events and BASE.answers, to replay\n"
       "  --log-titles           write each window title, and the undo and keep actions\n"
       "                         on offer, to standard error\n"
+      "  --send [CABLE]         send the track to the calculator once it is written\n"
+      "                         (velmora-tracksend; CABLE as its --cable, DEVICE as --device)\n"
       "  --help                 show this help and exit\n",
       stdout);
   std::fflush(stdout);
@@ -212,6 +215,7 @@ bool Reports(const ScriptEvent& event, InputRead kind) {
 }  // namespace
 
 void HostStart(int argc, char** argv) {
+  argc = TakeSendOption(argc, argv);
   const char* script = nullptr;
   const char* record = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -314,6 +318,8 @@ void HostPump(InputRead kind) {
   }
   CloseProcess();
 }
+
+int HostTrackWritten(const char* path) { return SendWrittenTrack(path); }
 
 void HostEnd(int) {
   if (DisplayIsOpen()) TakeScreenshot();

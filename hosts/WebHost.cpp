@@ -253,6 +253,9 @@ void HostPump(InputRead kind) {
   KeysBefore = KeysQueued();
 }
 
+// The page lists the written file itself and sends it from there.
+int HostTrackWritten(const char*) { return 0; }
+
 void HostEnd(int status) {
   Shown = false;
   SetKeysWanted(false);

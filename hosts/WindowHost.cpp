@@ -12,6 +12,7 @@
 #include "hosts/Frame.h"
 #include "machine/Console.h"
 #include "machine/Display.h"
+#include "hosts/SendTrack.h"
 #include "machine/Host.h"
 #include "machine/Idle.h"
 #include "machine/Keyboard.h"
@@ -368,8 +369,10 @@ bool StartVideo() {
 }  // namespace
 
 void HostStart(int argc, char** argv) {
-  // One option: --record BASE writes the run's input to BASE.events and
-  // BASE.answers for the scripted editor to replay.
+  // --send [CABLE] sends the track once it is written.
+  argc = TakeSendOption(argc, argv);
+  // One option besides: --record BASE writes the run's input to BASE.events
+  // and BASE.answers for the scripted editor to replay.
   if (argc == 3 && std::strcmp(argv[1], "--record") == 0 && argv[2][0] != '\0') {
     if (!RecordStart("velmora-trackedit", argv[2])) std::exit(2);
     return;
@@ -380,9 +383,10 @@ void HostStart(int argc, char** argv) {
     const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
     std::vector<char> program(ShownTextCapacity(std::strlen(argv[0])));  // the path, control characters escaped
     std::fprintf(help ? stdout : stderr,
-                 "usage: %s [--open OLD.92s] [--record BASE]\n(the editor asks for what it needs; --open OLD.92s starts from\n"
+                 "usage: %s [--open OLD.92s] [--record BASE] [--send [CABLE]]\n(the editor asks for what it needs; --open OLD.92s starts from\n"
                  "that track, --record BASE writes the run's input to BASE.events and\n"
-                 "BASE.answers for velmora-trackedit-scripted to replay)\n",
+                 "BASE.answers for velmora-trackedit-scripted to replay; --send sends the\n"
+                 "track to the calculator once it is written, see velmora-tracksend)\n",
                  ShownText(argv[0], program.data(), program.size()));
     std::exit(help ? 0 : 2);
   }
@@ -444,6 +448,8 @@ void HostPump(InputRead kind) {
   if (PictureStale()) Present();
   if (SDL_WaitEventTimeout(&event, IdleWaitMs)) Handle(event);
 }
+
+int HostTrackWritten(const char* path) { return SendWrittenTrack(path); }
 
 void HostEnd(int) {
   RecordFinish();

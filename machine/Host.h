@@ -29,6 +29,10 @@ void HostActions(uint8_t actions);
 // process through BreakProcess or CloseProcess; it may wait when nothing has
 // changed since the last request.
 void HostPump(InputRead kind);
+// The track file is written and checked at `path`: a host may take it
+// further (the native editors send it to the calculator when asked with
+// --send).  Returns the status the run then ends with: 0, or the failure's.
+int HostTrackWritten(const char* path);
 // The process is about to end with `status`.
 void HostEnd(int status);
 

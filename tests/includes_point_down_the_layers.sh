@@ -15,6 +15,7 @@ MAY_INCLUDE = {
     "machine":   ["system"],
     "mouse":     ["machine"],
     "trackfile": ["machine", "system"],
+    "link":      ["trackfile", "system"],
     "events":    ["machine", "system"],
     "editor":    ["mouse", "trackfile", "machine", "system"],
     "hosts":     ["events", "machine", "system"],

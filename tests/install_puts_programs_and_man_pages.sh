@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `make install` puts the editor, the scripted editor that replays its
-# records, and the inspector into PREFIX/bin, and a man page for each into
+# records, the inspector and the sender into PREFIX/bin, and a man page for each into
 # PREFIX/share/man/man1, each of which man renders without a warning.
 set -u
 BUILD=${1:?build folder}
@@ -13,7 +13,7 @@ if ! cmake --install "$BUILD" --prefix "$prefix" >"$prefix.log" 2>&1; then
   exit 1
 fi
 rm -f "$prefix.log"
-for program in velmora-trackedit velmora-trackedit-scripted velmora-trackinfo; do
+for program in velmora-trackedit velmora-trackedit-scripted velmora-trackinfo velmora-tracksend; do
   [ -x "$prefix/bin/$program" ] || { echo "FAIL: $program is not installed"; failed=1; }
   page="$prefix/share/man/man1/$program.1"
   if [ ! -f "$page" ]; then

@@ -4,10 +4,11 @@
 # The icon is linked beside the served page, with the web app manifest that
 # makes it installable; the one-file page carries the icon inside and has no
 # manifest (a page from file:// cannot be installed).
-# The page script's constants, written from the C++ tables
+# The sender (LINK, its wasm inside) and its buttons (send.js) are inlined
+# in both.  The page script's constants, written from the C++ tables
 # (web/PageConstants.cpp), take the place of its "// <page constants>" line.
 #   cmake -DWEB=web-folder -DOUT=page.html -DICON=icon.svg -DCONSTANTS=page-constants.js
-#         (-DSCRIPT=name.js | -DINLINE=file.js) -P assemble.cmake
+#         (-DSCRIPT=name.js | -DINLINE=file.js) -DLINK=link.js -P assemble.cmake
 file(READ ${WEB}/index.html page)
 file(READ ${WEB}/page.css style)
 file(READ ${WEB}/page.js script)
@@ -40,4 +41,13 @@ string(REPLACE "<!-- manifest -->" "${manifest_element}" page "${page}")
 string(REPLACE "<!-- style -->" "<style>\n${style}</style>" page "${page}")
 string(REPLACE "<!-- program -->" "${program_element}" page "${page}")
 string(REPLACE "<!-- page script -->" "<script>\n${script}</script>" page "${page}")
+file(READ ${LINK} link)
+file(READ ${WEB}/send.js send)
+foreach(part link send)
+  string(FIND "${${part}}" "</script" closing)
+  if(NOT closing EQUAL -1)
+    message(FATAL_ERROR "the ${part} script holds \"</script\": it cannot be inlined as it is")
+  endif()
+endforeach()
+string(REPLACE "<!-- send script -->" "<script>\n${link}\n</script>\n<script>\n${send}</script>" page "${page}")
 file(WRITE ${OUT} "${page}")
