@@ -44,8 +44,8 @@ void WriteTrackFile() {
   const int32_t oldLaps = opened ? opened->Info.Laps : 0;
   const int32_t oldAngle = opened ? static_cast<int16_t>(opened->Info.Angle) : 0;
   info.Laps = Low16(AskNumber("Number of lap in a race : ", opened ? &oldLaps : nullptr));
-  info.StartX64 = Low16(TrackState.StartPosition.x * 64);
-  info.StartY64 = Low16(TrackState.StartPosition.y * 64);
+  info.StartX64 = Low16(TrackState.StartPosition.x * StartScale);
+  info.StartY64 = Low16(TrackState.StartPosition.y * StartScale);
   if (opened && opened->MarkersKept) {  // the old start as stored
     info.StartX64 = opened->Info.StartX64;
     info.StartY64 = opened->Info.StartY64;

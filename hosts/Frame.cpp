@@ -49,3 +49,24 @@ FrameContent ComposeFrame(uint8_t* frame) {
     }
   return content;
 }
+
+FramePlace PlaceFrame(int w, int h) {
+  FramePlace place;
+  place.Scale = w / DisplayWidth < h / DisplayHeight ? w / DisplayWidth : h / DisplayHeight;
+  if (place.Scale >= 1) {
+    place.W = DisplayWidth * place.Scale;
+    place.H = DisplayHeight * place.Scale;
+  } else {  // a surface smaller than the picture: shrink, keeping the shape
+    place.Scale = 0;
+    place.W = w * DisplayHeight <= h * DisplayWidth ? w : h * DisplayWidth / DisplayHeight;
+    place.H = place.W * DisplayHeight / DisplayWidth;
+  }
+  place.X = (w - place.W) / 2;
+  place.Y = (h - place.H) / 2;
+  return place;
+}
+
+void FramePoint(const FramePlace& place, int x, int y, int& displayX, int& displayY) {
+  displayX = (x - place.X) * DisplayWidth / place.W;
+  displayY = (y - place.Y) * DisplayHeight / place.H;
+}

@@ -19,3 +19,21 @@ FrameContent CurrentFrameContent();
 // Composes the frame into `frame`, DisplayWidth x DisplayHeight palette
 // indices, row-major, and returns what it shows.
 FrameContent ComposeFrame(uint8_t* frame);
+
+// Where the picture stands in a window's surface of w x h pixels: the
+// largest whole factor that fits (every display pixel a square of whole
+// surface pixels), centred between black bars.  A surface smaller than the
+// picture shows it shrunk to fit, keeping its shape; Scale is then 0.  The
+// page places its canvas by a rule of its own (web/page.js, placeCanvas: CSS
+// pixels, a shrunk picture never narrower than 160).
+struct FramePlace {
+  int X = 0, Y = 0;  // the picture's top left corner in the surface
+  int W = 0, H = 0;  // the picture's size in surface pixels (0: none shown)
+  int Scale = 0;     // surface pixels per display pixel, 0 when shrunk
+};
+FramePlace PlaceFrame(int w, int h);
+// The display point under surface pixel (x, y) of a picture placed at
+// `place` (W and H not 0), divided as integers divide (towards zero).
+// Outside the picture the values run beyond 0..639, 0..479, and the driver
+// confines them.
+void FramePoint(const FramePlace& place, int x, int y, int& displayX, int& displayY);

@@ -13,8 +13,6 @@
 // ends the centre line) waits in the keyboard queue for the first closing
 // question; it counts as reported once the program has made KeyUnreadLimit
 // reading requests in a row without a keyboard read, so the script goes on.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,6 +127,19 @@ bool ParseScript(const std::string& text, int& badLine) {
   return true;
 }
 
+// Room for the events file in a string that grows as it is read: first to
+// the size the file had when opened (and the byte that tells it grew), then
+// doubling up to one byte past the limit.
+uint8_t* RoomInText(void* context, uint64_t sizeWhenOpened, uint64_t got, size_t& room) {
+  std::string& text = *static_cast<std::string*>(context);
+  if (got >= text.size()) {
+    const size_t grown = text.empty() ? static_cast<size_t>(sizeWhenOpened) + 1 : text.size() * 2;
+    text.resize(std::max(static_cast<size_t>(got) + 1, std::min(grown, static_cast<size_t>(EventsBytesMax) + 1)));
+  }
+  room = text.size() - static_cast<size_t>(got);
+  return reinterpret_cast<uint8_t*>(&text[static_cast<size_t>(got)]);
+}
+
 // Reads the events file.  Only a regular file of at most EventsBytesMax is
 // taken: a FIFO or a device (/dev/zero) could block or never end.  The open
 // does not wait for a FIFO's writer, and the read stops one byte past the
@@ -138,25 +149,16 @@ void LoadScript(const char* path) {
     std::fprintf(stderr, "velmora-trackedit-scripted: cannot read %s: %s\n", Shown(path).c_str(), why);
     _Exit(2);
   };
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) refuse(std::strerror(errno));
-  struct stat info;
-  if (fstat(fd, &info) != 0) refuse(std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) refuse(S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file");
-  if (info.st_size > EventsBytesMax) refuse("larger than 64 MiB, the most an events file may hold");
-  std::string text(static_cast<size_t>(info.st_size) + 1, '\0');
-  size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = read(fd, &text[got], text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) refuse(std::strerror(errno));
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-    if (got > static_cast<size_t>(EventsBytesMax)) refuse("larger than 64 MiB, the most an events file may hold");
-    if (got == text.size()) text.resize(std::min(text.size() * 2, static_cast<size_t>(EventsBytesMax) + 1));
+  std::string text;
+  uint64_t got = 0;
+  const char* reason = nullptr;
+  switch (ReadRegularFile(path, static_cast<uint64_t>(EventsBytesMax), RoomInText, &text, got, reason)) {
+    case RegularFileRead::Read: break;
+    case RegularFileRead::TooLarge: refuse("larger than 64 MiB, the most an events file may hold"); break;
+    case RegularFileRead::Folder: refuse("is a folder"); break;
+    case RegularFileRead::Failed: refuse(reason); break;
   }
-  close(fd);
-  text.resize(got);
+  text.resize(static_cast<size_t>(got));
   int badLine = 0;
   if (!ParseScript(text, badLine)) {
     std::fprintf(stderr, "velmora-trackedit-scripted: %s:%d: malformed event\n", Shown(path).c_str(), badLine);

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "hosts/Frame.h"
+#include "hosts/PageProtocol.h"
 #include "machine/Display.h"
 #include "machine/Host.h"
 #include "machine/Idle.h"
@@ -57,16 +58,8 @@ EM_JS(void, PageWait, (int ms), {
 
 namespace {
 
-// What one record from the page holds: a kind and three values.
-enum PageEvent : int32_t {
-  EventPointer = 1,   // x, y in display pixels, not yet confined
-  EventButtons = 2,   // buttons down: bit 0 left, bit 1 right, bit 2 middle
-  EventCharacter = 3, // length, then up to 4 bytes of UTF-8 packed low byte first
-  EventTwoCode = 4,   // scan code of a function or cursor key
-  EventBreak = 5,     // Ctrl+Break
-  EventClose = 6,     // the page's Stop button
-};
-constexpr int RecordInts = 4;
+// A record from the page: see hosts/PageProtocol.h.
+constexpr int RecordInts = PageRecordInts;
 constexpr int RecordsMax = 64;
 
 constexpr double FrameMs = 16;

@@ -66,21 +66,10 @@ uint8_t Buttons = 0;
 // Xlib anything any more (they would only run into the same loss again).
 bool DisplayLost = false;
 
-// Where the picture stands in a surface of w x h: whole-number scale,
-// letterboxed.
+// Where the picture stands in a surface of w x h (hosts/Frame.h).
 SDL_Rect Placement(int w, int h) {
-  int scale = w / DisplayWidth < h / DisplayHeight ? w / DisplayWidth : h / DisplayHeight;
-  SDL_Rect r;
-  if (scale >= 1) {
-    r.w = DisplayWidth * scale;
-    r.h = DisplayHeight * scale;
-  } else {  // a window smaller than the picture: shrink, keeping the shape
-    r.w = w * DisplayHeight <= h * DisplayWidth ? w : h * DisplayWidth / DisplayHeight;
-    r.h = r.w * DisplayHeight / DisplayWidth;
-  }
-  r.x = (w - r.w) / 2;
-  r.y = (h - r.h) / 2;
-  return r;
+  const FramePlace place = PlaceFrame(w, h);
+  return SDL_Rect{place.X, place.Y, place.W, place.H};
 }
 
 // Writes display columns [x0, x1) of frame row y into surface rows
@@ -190,8 +179,8 @@ bool PictureStale() { return NeedPresent || !SameFrameContent(ShownContent, Curr
 void PostWindowPointer(int wx, int wy) {
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
   if (!surface) return;
-  const SDL_Rect place = Placement(surface->w, surface->h);
-  if (place.w <= 0 || place.h <= 0) return;
+  const FramePlace place = PlaceFrame(surface->w, surface->h);
+  if (place.W <= 0 || place.H <= 0) return;
   // Window points to surface pixels (the two may differ on high-density
   // screens).
   int ww = 0, wh = 0;
@@ -200,8 +189,8 @@ void PostWindowPointer(int wx, int wy) {
     wx = wx * surface->w / ww;
     wy = wy * surface->h / wh;
   }
-  const int x = (wx - place.x) * DisplayWidth / place.w;
-  const int y = (wy - place.y) * DisplayHeight / place.h;
+  int x = 0, y = 0;
+  FramePoint(place, wx, wy, x, y);
   PostPointer(x, y);
 }
 
@@ -214,20 +203,34 @@ uint8_t ButtonBit(Uint8 sdlButton) {
   }
 }
 
+// SDL's keys for the two-code keys, their scan codes from the keyboard's table.
+struct TwoCode {
+  SDL_Keycode Sym;
+  uint8_t Scan;
+};
+constexpr TwoCode WindowTwoCodes[] = {
+    {SDLK_F1, TwoCodeScan("F1")},       {SDLK_F2, TwoCodeScan("F2")},         {SDLK_F3, TwoCodeScan("F3")},
+    {SDLK_F4, TwoCodeScan("F4")},       {SDLK_F5, TwoCodeScan("F5")},         {SDLK_F6, TwoCodeScan("F6")},
+    {SDLK_F7, TwoCodeScan("F7")},       {SDLK_F8, TwoCodeScan("F8")},         {SDLK_F9, TwoCodeScan("F9")},
+    {SDLK_F10, TwoCodeScan("F10")},     {SDLK_F11, TwoCodeScan("F11")},       {SDLK_F12, TwoCodeScan("F12")},
+    {SDLK_LEFT, TwoCodeScan("Left")},   {SDLK_RIGHT, TwoCodeScan("Right")},   {SDLK_UP, TwoCodeScan("Up")},
+    {SDLK_DOWN, TwoCodeScan("Down")},   {SDLK_HOME, TwoCodeScan("Home")},     {SDLK_END, TwoCodeScan("End")},
+    {SDLK_PAGEUP, TwoCodeScan("PgUp")}, {SDLK_PAGEDOWN, TwoCodeScan("PgDn")}, {SDLK_INSERT, TwoCodeScan("Ins")},
+    {SDLK_DELETE, TwoCodeScan("Del")},
+};
+constexpr bool EveryTwoCodeNamed() {
+  for (const TwoCode& t : WindowTwoCodes)
+    if (!t.Scan) return false;
+  return sizeof WindowTwoCodes / sizeof WindowTwoCodes[0] == sizeof TwoCodeKeys / sizeof TwoCodeKeys[0];
+}
+static_assert(EveryTwoCodeNamed(), "every two-code key of the keyboard's table has an SDL key");
+
 // Keys that SDL reports as key presses rather than text.
 void PostKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Keycode sym = key.keysym.sym;
   const Uint16 mod = key.keysym.mod;
   if ((key.keysym.scancode == SDL_SCANCODE_PAUSE || sym == SDLK_PAUSE) && (mod & KMOD_CTRL)) BreakProcess();
-  struct TwoCode { SDL_Keycode Sym; uint8_t Scan; };
-  static constexpr TwoCode twoCodes[] = {
-      {SDLK_F1, 0x3B}, {SDLK_F2, 0x3C}, {SDLK_F3, 0x3D}, {SDLK_F4, 0x3E}, {SDLK_F5, 0x3F},
-      {SDLK_F6, 0x40}, {SDLK_F7, 0x41}, {SDLK_F8, 0x42}, {SDLK_F9, 0x43}, {SDLK_F10, 0x44},
-      {SDLK_F11, 0x85}, {SDLK_F12, 0x86}, {SDLK_LEFT, 0x4B}, {SDLK_RIGHT, 0x4D}, {SDLK_UP, 0x48},
-      {SDLK_DOWN, 0x50}, {SDLK_HOME, 0x47}, {SDLK_END, 0x4F}, {SDLK_PAGEUP, 0x49},
-      {SDLK_PAGEDOWN, 0x51}, {SDLK_INSERT, 0x52}, {SDLK_DELETE, 0x53},
-  };
-  for (const TwoCode& t : twoCodes)
+  for (const TwoCode& t : WindowTwoCodes)
     if (t.Sym == sym) return PostKey(TwoCodeKey(t.Scan));
   switch (sym) {
     case SDLK_RETURN:

@@ -1,5 +1,7 @@
 #include "link/FileVariable.h"
 
+#include "trackfile/Layout.h"  // ChecksumBytes: every variable file ends with its checksum
+
 namespace {
 
 // Offsets of a TI-92 single-variable file's header.
@@ -9,7 +11,6 @@ constexpr uint32_t TypeAt = 72;
 constexpr uint32_t SizeAt = 76;
 constexpr uint32_t DataAt = 86;
 constexpr uint32_t FieldBytes = 8;
-constexpr uint32_t ChecksumBytes = 2;
 
 int FieldLength(const uint8_t* field) {
   int n = 0;

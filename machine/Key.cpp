@@ -10,20 +10,13 @@ namespace {
 
 struct NamedKey {
   const char* Name;
-  uint8_t Code;  // the first code, 0 for a two-code key
-  uint8_t Scan;  // the scan code of a two-code key
+  uint8_t Code;
 };
 
-// PC scan codes of the two-code keys.
+// The character keys with a name of their own; the two-code keys are named
+// in TwoCodeKeys.
 constexpr NamedKey Names[] = {
-    {"Enter", KeyEnter, 0}, {"Esc", KeyEscape, 0}, {"Backspace", KeyBackspace, 0},
-    {"Tab", KeyTab, 0},     {"Space", ' ', 0},
-    {"F1", 0, 0x3B},        {"F2", 0, 0x3C},       {"F3", 0, 0x3D},  {"F4", 0, 0x3E},
-    {"F5", 0, 0x3F},        {"F6", 0, 0x40},       {"F7", 0, 0x41},  {"F8", 0, 0x42},
-    {"F9", 0, 0x43},        {"F10", 0, 0x44},      {"F11", 0, 0x85}, {"F12", 0, 0x86},
-    {"Left", 0, 0x4B},      {"Right", 0, 0x4D},    {"Up", 0, 0x48},  {"Down", 0, 0x50},
-    {"Home", 0, 0x47},      {"End", 0, 0x4F},      {"PgUp", 0, 0x49}, {"PgDn", 0, 0x51},
-    {"Ins", 0, 0x52},       {"Del", 0, 0x53},
+    {"Enter", KeyEnter}, {"Esc", KeyEscape}, {"Backspace", KeyBackspace}, {"Tab", KeyTab}, {"Space", ' '},
 };
 
 }  // namespace
@@ -79,8 +72,12 @@ bool KeyByCodePoint(const char* name, Key& key) {
 bool KeyName(const Key& key, char* name, int capacity) {
   if (capacity < 9) return false;
   for (const NamedKey& named : Names) {
-    const bool same = named.Code ? (key.Length == 1 && key.Code == named.Code) : (key.Length == 0 && key.Scan == named.Scan);
-    if (!same) continue;
+    if (key.Length != 1 || key.Code != named.Code) continue;
+    std::snprintf(name, static_cast<size_t>(capacity), "%s", named.Name);
+    return true;
+  }
+  for (const TwoCodeKeyName& named : TwoCodeKeys) {
+    if (key.Length != 0 || key.Scan != named.Scan) continue;
     std::snprintf(name, static_cast<size_t>(capacity), "%s", named.Name);
     return true;
   }
@@ -101,7 +98,12 @@ bool KeyByName(const char* name, Key& key) {
   }
   for (const NamedKey& named : Names) {
     if (std::strcmp(named.Name, name) != 0) continue;
-    key = named.Code ? ControlKey(named.Code) : TwoCodeKey(named.Scan);
+    key = ControlKey(named.Code);
+    return true;
+  }
+  const uint8_t scan = TwoCodeScan(name);
+  if (scan) {
+    key = TwoCodeKey(scan);
     return true;
   }
   return false;

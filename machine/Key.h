@@ -18,6 +18,30 @@ constexpr uint8_t KeyEscape = 27;
 constexpr uint8_t KeyBackspace = 8;
 constexpr uint8_t KeyTab = 9;
 
+// The two-code keys: the name the input script gives each, and the PC scan
+// code that is its second code.  The one table of these codes: the keyboard
+// names, the window host and the web page (generated from it at build time)
+// all take them from here.
+struct TwoCodeKeyName {
+  const char* Name;
+  uint8_t Scan;
+};
+inline constexpr TwoCodeKeyName TwoCodeKeys[] = {
+    {"F1", 0x3B},   {"F2", 0x3C},    {"F3", 0x3D}, {"F4", 0x3E},   {"F5", 0x3F},   {"F6", 0x40},
+    {"F7", 0x41},   {"F8", 0x42},    {"F9", 0x43}, {"F10", 0x44},  {"F11", 0x85},  {"F12", 0x86},
+    {"Left", 0x4B}, {"Right", 0x4D}, {"Up", 0x48}, {"Down", 0x50}, {"Home", 0x47}, {"End", 0x4F},
+    {"PgUp", 0x49}, {"PgDn", 0x51},  {"Ins", 0x52}, {"Del", 0x53},
+};
+// The scan code of the two-code key of that name; 0 for no such key.
+constexpr uint8_t TwoCodeScan(const char* name) {
+  for (const TwoCodeKeyName& key : TwoCodeKeys) {
+    int i = 0;
+    while (key.Name[i] && key.Name[i] == name[i]) ++i;
+    if (key.Name[i] == name[i]) return key.Scan;
+  }
+  return 0;
+}
+
 // A key for one character: `text` holds one UTF-8 character of `length` bytes.
 Key CharacterKey(const char* text, int length);
 Key ControlKey(uint8_t code);

@@ -6,23 +6,14 @@
 #include <regex>
 #include <string>
 
+#include "tests/Dialogue.h"
 #include "tests/PngRead.h"
 #include "tests/RunProgram.h"
 
 namespace {
 
-const std::string NamePrompt = "Name of track (8 char max) : ";
-const std::string WidthPrompt = "Width in words (15-40) :";
-const std::string HeightPrompt = "heigth in pixels (118-480) :";
-
 // The answers after the opening ones, for whatever the closing questions are.
 const std::string ClosingAnswers = "3\n90\nhi\n";
-// A key ends the drawing; the clicks serve the marker and start phases.
-const std::string EndDrawing =
-    "key Enter\n"
-    "click 10 10\nclick 20 20\nclick 30 30\nclick 40 40\n"
-    "click 50 50\nclick 60 60\nclick 70 70\nclick 80 80\n"
-    "click 100 50\n";
 
 std::string Repeat(const std::string& text, int times) {
   std::string all;
@@ -34,14 +25,6 @@ bool EndsWithRunError(const std::string& out, int code) {
   char pattern[64];
   std::snprintf(pattern, sizeof pattern, "Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\\.\n$", code);
   return std::regex_search(out, std::regex(pattern));
-}
-
-// Files the run left in its folder, apart from the script.
-std::vector<std::string> LeftBehind(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const std::string& name : ListDir(dir))
-    if (name != "events.txt") names.push_back(name);
-  return names;
 }
 
 TEST(OpeningDialogue, OutOfRangeSizesAskAgainWithTheSamePrompt) {

@@ -15,6 +15,7 @@
 #include "machine/LineWalk.h"
 #include "machine/Overlay.h"
 #include "machine/Palette.h"
+#include "tests/Dialogue.h"
 #include "tests/PngRead.h"
 #include "tests/RunProgram.h"
 #include "trackfile/Decode.h"
@@ -122,8 +123,8 @@ TEST(OpenTrack, TheOldValuesAreShownAfterThePromptsAndTheSameNameKeepsABackup) {
   const RunResult run = RunScripted(dir, KeepAll, "\n\n\n7\n\n\n", {"--open", "OVAL.92s"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out,
-            "Name of track (8 char max) : [OVAL] Width in words (15-40) :[30] heigth in pixels (118-480) :[240] "
-            "Number of lap in a race : [3] start angle (deg) = [90] Comment (appear in var-link's screen) : [A test oval] ");
+            NamePrompt + "[OVAL] " + WidthPrompt + "[30] " + HeightPrompt + "[240] " + LapsPrompt + "[3] " +
+                AnglePrompt + "[90] " + CommentPrompt + "[A test oval] ");
   EXPECT_TRUE(ReadFileBytes(dir + "/OVAL.92s~") == old);
   const Area area = Decode(ReadFileBytes(dir + "/OVAL.92s"));
   EXPECT_EQ(area.Fields.Info.Laps, 7);

@@ -13,10 +13,11 @@
 #include "machine/Display.h"
 #include "machine/Keyboard.h"
 #include "machine/MouseDriver.h"
+#include "tests/DisplayPicture.h"
 
 namespace {
 
-using Picture = std::vector<uint8_t>;
+using Picture = DisplayPicture;
 
 struct Pixel {
   int x, y;
@@ -24,16 +25,6 @@ struct Pixel {
 };
 
 std::ostream& operator<<(std::ostream& out, const Pixel& p) { return out << "(" << p.x << ", " << p.y << ")"; }
-
-// "" when the pictures are the same, else the first pixel that differs.
-std::string FirstDifference(const Picture& got, const Picture& want) {
-  for (size_t i = 0; i < got.size() && i < want.size(); ++i) {
-    if (got[i] == want[i]) continue;
-    return "(" + std::to_string(i % DisplayWidth) + ", " + std::to_string(i / DisplayWidth) + ") is " +
-           std::to_string(got[i]) + ", not " + std::to_string(want[i]);
-  }
-  return got.size() == want.size() ? "" : "sizes differ";
-}
 
 class PhasesTest : public ::testing::Test {
  protected:

@@ -27,6 +27,7 @@
 #include "machine/Keyboard.h"
 #include "machine/MouseDriver.h"
 #include "mouse/Mouse.h"
+#include "tests/Dialogue.h"
 #include "tests/RunProgram.h"
 
 namespace {
@@ -434,12 +435,12 @@ TEST(Record, AnswersTypedAtATerminalReplayFromAFileToTheSameTrack) {
     events << OvalEvents;
   }
   const std::vector<std::pair<std::string, std::string>> steps = {
-      {"Name of track (8 char max) : ", "OVA\x1b[DL\r"},
-      {"Width in words (15-40) :", "3\x7f" "30\r"},
-      {"heigth in pixels (118-480) :", "240\r"},
-      {"Number of lap in a race : ", "\x1bOP3\r"},
-      {"start angle (deg) = ", "-9\x7f" "90\r"},
-      {"Comment (appear in var-link's screen) : ", "caf\xc3\xa9 \x1b[Aok\r"},
+      {NamePrompt, "OVA\x1b[DL\r"},
+      {WidthPrompt, "3\x7f" "30\r"},
+      {HeightPrompt, "240\r"},
+      {LapsPrompt, "\x1bOP3\r"},
+      {AnglePrompt, "-9\x7f" "90\r"},
+      {CommentPrompt, "caf\xc3\xa9 \x1b[Aok\r"},
   };
   const auto [status, out] =
       RunOnTerminal({ScriptedEditor(), "events.txt", "--record", "session"}, dir, steps);

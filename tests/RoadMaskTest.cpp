@@ -14,25 +14,16 @@
 #include "editor/RoadMask.h"
 #include "machine/Display.h"
 #include "machine/RowMask.h"
+#include "tests/DisplayPicture.h"
 
 namespace {
 
-using Picture = std::vector<uint8_t>;
+using Picture = DisplayPicture;
 
 const RowPath Paths[] = {RowPathScalar, RowPathVector};
 const char* PathName(RowPath path) { return path == RowPathScalar ? "scalar" : "vector"; }
 
 Picture Snapshot() { return Picture(DisplayPixels(), DisplayPixels() + DisplayWidth * DisplayHeight); }
-
-// "" when the pictures are the same, else the first pixel that differs.
-std::string FirstDifference(const Picture& got, const Picture& want) {
-  for (size_t i = 0; i < got.size() && i < want.size(); ++i) {
-    if (got[i] == want[i]) continue;
-    return "(" + std::to_string(i % DisplayWidth) + ", " + std::to_string(i / DisplayWidth) + ") is " +
-           std::to_string(got[i]) + ", not " + std::to_string(want[i]);
-  }
-  return got.size() == want.size() ? "" : "sizes differ";
-}
 
 struct Point {
   int x, y;

@@ -25,23 +25,10 @@
 #include <vector>
 
 #include "system/Utf8.h"
+#include "tests/Dialogue.h"
 #include "tests/RunProgram.h"
 
 namespace {
-
-const std::string NamePrompt = "Name of track (8 char max) : ";
-const std::string WidthPrompt = "Width in words (15-40) :";
-const std::string HeightPrompt = "heigth in pixels (118-480) :";
-const std::string LapsPrompt = "Number of lap in a race : ";
-const std::string AnglePrompt = "start angle (deg) = ";
-const std::string CommentPrompt = "Comment (appear in var-link's screen) : ";
-
-// A key ends the drawing; the clicks serve the marker and start phases.
-const std::string EndDrawing =
-    "key Enter\n"
-    "click 10 10\nclick 20 20\nclick 30 30\nclick 40 40\n"
-    "click 50 50\nclick 60 60\nclick 70 70\nclick 80 80\n"
-    "click 100 50\n";
 
 // Enter as a terminal sends it (the terminal's ICRNL makes it a line feed).
 const std::string Enter = "\r";

@@ -20,23 +20,13 @@
 #include <string>
 
 #include "tests/Conformance.h"
+#include "tests/Dialogue.h"
 #include "tests/RunProgram.h"
 #include "tests/TrackFileTestSupport.h"
 #include "trackfile/Decode.h"
 
 namespace {
 
-const std::string LapsPrompt = "Number of lap in a race : ";
-const std::string AnglePrompt = "start angle (deg) = ";
-const std::string CommentPrompt = "Comment (appear in var-link's screen) : ";
-
-// A key before any click (no centre line: all grass), the four marker
-// segments, the start.
-const std::string ExampleEvents =
-    "key Enter\n"
-    "click 10 10\nclick 20 20\nclick 30 30\nclick 40 40\n"
-    "click 50 50\nclick 60 60\nclick 70 70\nclick 80 80\n"
-    "click 100 50\n";
 const std::string OpeningAnswers = "OVAL\n15\n118\n";
 const std::string EarlierContent(3000, 'E');
 const std::string OlderBackup(600, 'O');
@@ -44,14 +34,6 @@ const std::string OlderBackup(600, 'O');
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary);
   file << bytes;
-}
-
-// Files the run left in its folder, apart from the script.
-std::vector<std::string> LeftBehind(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const std::string& name : ListDir(dir))
-    if (name != "events.txt") names.push_back(name);
-  return names;
 }
 
 // The earlier file and its backup, before a run that must leave both alone.
@@ -79,7 +61,7 @@ TrackFileFields ParsedFile(const std::string& path, Bytes& image) {
 // fields stay zero.
 TEST(TrackFileRun, AllGrassExampleIsProducedByteForByte) {
   const std::string dir = FreshDir();
-  const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + "3\n90\nhi\n");
+  const RunResult run = RunScripted(dir, EndDrawing, OpeningAnswers + "3\n90\nhi\n");
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
   EXPECT_EQ(ToHex(AsBytes(ReadFileBytes(dir + "/OVAL.92s"))), ToHex(AllGrassExampleFile()));
   EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"});
@@ -88,7 +70,7 @@ TEST(TrackFileRun, AllGrassExampleIsProducedByteForByte) {
 
 TEST(TrackFileRun, ClosingQuestionsComeInOrderOnTheTextConsole) {
   const std::string dir = FreshDir();
-  const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + "3\n90\nhi\n");
+  const RunResult run = RunScripted(dir, EndDrawing, OpeningAnswers + "3\n90\nhi\n");
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
   const std::string closing = LapsPrompt + AnglePrompt + CommentPrompt;
   ASSERT_GE(run.Out.size(), closing.size());
@@ -98,7 +80,7 @@ TEST(TrackFileRun, ClosingQuestionsComeInOrderOnTheTextConsole) {
 TEST(TrackFileRun, LapsReplyThatIsNoNumberAsksAgain) {
   const std::string dir = FreshDir();
   WriteFile(dir + "/OVAL.92s", EarlierContent);
-  const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + "x\n3\nabc\n90\nhi\n");
+  const RunResult run = RunScripted(dir, EndDrawing, OpeningAnswers + "x\n3\nabc\n90\nhi\n");
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
   EXPECT_NE(run.Out.find(LapsPrompt + LapsPrompt + AnglePrompt + AnglePrompt + CommentPrompt), std::string::npos)
       << run.Out;
@@ -124,7 +106,7 @@ TEST(TrackFileRun, LapsAndAngleTakeAnyNumberAsItsLow16Bits) {
   for (const NumberCase& c : cases) {
     const std::string dir = FreshDir();
     const RunResult run =
-        RunScripted(dir, ExampleEvents, OpeningAnswers + c.Typed + "\n" + c.Typed + "\nhi\n");
+        RunScripted(dir, EndDrawing, OpeningAnswers + c.Typed + "\n" + c.Typed + "\nhi\n");
     ASSERT_EQ(run.Status, 0) << c.Typed << ": " << run.Out << run.Err;
     Bytes image;
     ParsedFile(dir + "/OVAL.92s", image);
@@ -136,7 +118,7 @@ TEST(TrackFileRun, LapsAndAngleTakeAnyNumberAsItsLow16Bits) {
 
 TEST(TrackFileRun, AccentedCommentIsStoredInTheTi92CharacterSet) {
   const std::string dir = FreshDir();
-  const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + "3\n90\n\xc3\xa9t\xc3\xa9 ok\n");
+  const RunResult run = RunScripted(dir, EndDrawing, OpeningAnswers + "3\n90\n\xc3\xa9t\xc3\xa9 ok\n");
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
   Bytes image;
   const TrackFileFields fields = ParsedFile(dir + "/OVAL.92s", image);
@@ -146,7 +128,7 @@ TEST(TrackFileRun, AccentedCommentIsStoredInTheTi92CharacterSet) {
 
 TEST(TrackFileRun, EmptyCommentWritesZeroZeroTag) {
   const std::string dir = FreshDir();
-  const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + "3\n90\n\n");
+  const RunResult run = RunScripted(dir, EndDrawing, OpeningAnswers + "3\n90\n\n");
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
   const Bytes image = AsBytes(ReadFileBytes(dir + "/OVAL.92s"));
   ASSERT_EQ(image.size(), 154u);
@@ -159,7 +141,7 @@ TEST(TrackFileRun, EndOfInputAtEachClosingQuestionKeepsTheEarlierFile) {
   for (const char* answered : {"", "3\n", "3\n90\n"}) {
     const std::string dir = FreshDir();
     WriteEarlierFiles(dir);
-    const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + answered);
+    const RunResult run = RunScripted(dir, EndDrawing, OpeningAnswers + answered);
     EXPECT_EQ(run.Status, 100) << "after '" << answered << "': " << run.Out << run.Err;
     EXPECT_NE(run.Out.find("Runtime error 100 at "), std::string::npos) << run.Out;
     EXPECT_EQ(run.Err, "") << "no report of a file that was not written";
@@ -172,7 +154,7 @@ TEST(TrackFileRun, DiskFullKeepsTheEarlierFileAndReportsError101) {
   WriteEarlierFiles(dir);
   {
     std::ofstream script(dir + "/events.txt", std::ios::binary);
-    script << ExampleEvents;
+    script << EndDrawing;
   }
   RunOptions options;
   options.WorkDir = dir;
@@ -192,7 +174,7 @@ TEST(TrackFileRun, SignalsAtTheCommentQuestionKeepTheEarlierFile) {
   for (const Case& c : cases) {
     const std::string dir = FreshDir();
     WriteEarlierFiles(dir);
-    WriteFile(dir + "/events.txt", ExampleEvents);
+    WriteFile(dir + "/events.txt", EndDrawing);
     RunOptions options;
     options.WorkDir = dir;
     options.Stdin = OpeningAnswers + "3\n90\n";
@@ -213,7 +195,7 @@ TEST(TrackFileRun, KillAtTheLapsQuestionLeavesNothingForTheNextRun) {
   for (int signal : {SIGKILL, SIGUSR1}) {
     const std::string dir = FreshDir();
     WriteFile(dir + "/OVAL.92s", EarlierContent);
-    WriteFile(dir + "/events.txt", ExampleEvents);
+    WriteFile(dir + "/events.txt", EndDrawing);
     RunOptions options;
     options.WorkDir = dir;
     options.Stdin = OpeningAnswers;
@@ -225,7 +207,7 @@ TEST(TrackFileRun, KillAtTheLapsQuestionLeavesNothingForTheNextRun) {
     EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s"), EarlierContent) << signal;
     EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{"OVAL.92s"}) << signal;
 
-    const RunResult next = RunScripted(dir, ExampleEvents, OpeningAnswers + "3\n90\nhi\n");
+    const RunResult next = RunScripted(dir, EndDrawing, OpeningAnswers + "3\n90\nhi\n");
     ASSERT_EQ(next.Status, 0) << signal << next.Out << next.Err;
     EXPECT_EQ(ToHex(AsBytes(ReadFileBytes(dir + "/OVAL.92s"))), ToHex(AllGrassExampleFile())) << signal;
     EXPECT_EQ(ReadFileBytes(dir + "/OVAL.92s~"), EarlierContent) << signal;
@@ -254,7 +236,7 @@ TEST(TrackFileRun, ClosingReportNamesTheFileItsSizeAndTheReplacedFile) {
     const std::string dir = FreshDir();
     if (c.Earlier) WriteFile(dir + "/OVAL.92s", EarlierContent);
     if (c.OlderBackup) WriteFile(dir + "/OVAL.92s~", OlderBackup);
-    const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + "3\n90\nhi\n");
+    const RunResult run = RunScripted(dir, EndDrawing, OpeningAnswers + "3\n90\nhi\n");
     ASSERT_EQ(run.Status, 0) << c.Rule << run.Out << run.Err;
     char real[PATH_MAX];
     ASSERT_NE(realpath(dir.c_str(), real), nullptr);
@@ -303,7 +285,7 @@ TEST(TrackFileRun, BackupThatCannotBeMadeNeverCostsTheTrack) {
       std::printf("skipped %s: cannot make one here (%s)\n", c.Rule, std::strerror(errno));
       continue;
     }
-    const RunResult run = RunScripted(dir, ExampleEvents, OpeningAnswers + "3\n90\nhi\n");
+    const RunResult run = RunScripted(dir, EndDrawing, OpeningAnswers + "3\n90\nhi\n");
     ASSERT_EQ(run.Status, 0) << c.Rule << run.Out << run.Err;
     EXPECT_EQ(ToHex(AsBytes(ReadFileBytes(dir + "/OVAL.92s"))), ToHex(AllGrassExampleFile())) << c.Rule;
     struct stat info;
@@ -342,11 +324,11 @@ TEST(TrackFileRun, LongestNameInBytesKeepsTheEarlierFileUnderItsWholeBackupName)
   for (int i = 0; i < 8; ++i) name += "\xF0\x9F\x9A\x97";  // U+1F697, a car
   const std::string dir = FreshDir();
   const std::string opening = name + "\n15\n118\n";
-  const RunResult first = RunScripted(dir, ExampleEvents, opening + "3\n90\nfirst\n");
+  const RunResult first = RunScripted(dir, EndDrawing, opening + "3\n90\nfirst\n");
   ASSERT_EQ(first.Status, 0) << first.Out << first.Err;
   const std::string earlier = ReadFileBytes(dir + "/" + name + ".92s");
   ASSERT_FALSE(earlier.empty());
-  const RunResult second = RunScripted(dir, ExampleEvents, opening + "3\n90\nsecond\n");
+  const RunResult second = RunScripted(dir, EndDrawing, opening + "3\n90\nsecond\n");
   ASSERT_EQ(second.Status, 0) << second.Out << second.Err;
   EXPECT_EQ(LeftBehind(dir), (std::vector<std::string>{name + ".92s", name + ".92s~"}));
   EXPECT_EQ(ReadFileBytes(dir + "/" + name + ".92s~"), earlier);

@@ -297,9 +297,18 @@ RoadTrack MakeRoadTrack(const std::string& comment) {
   return track;
 }
 
+// Where the window writes segment m's number beside its first point: the
+// digit's box with its one-pixel outline (drawn in the road's colour).
+bool InNumberBox(const TrackInfoFields& info, int m, int x, int y) {
+  const int x1 = static_cast<int16_t>(info.Markers[4 * m]), y1 = static_cast<int16_t>(info.Markers[4 * m + 1]);
+  const int left = x1 + 3, top = y1 >= 8 ? y1 - 8 : y1 + 4;
+  return x >= left - 1 && x <= left + 3 && y >= top - 1 && y <= top + 5;
+}
+
 // Checks the inspector's picture of `file` in `dir` at scale 2: every pixel
-// not in an overlay colour is the decoded area's, the road is
-// there, and markers and start each have a colour of their own.
+// not in an overlay colour is the decoded area's (or the outline of a
+// segment's number), the road is there, markers and start each have a
+// colour of their own, and each segment shows its number as the window does.
 void ExpectPictureOfDecodedArea(const std::string& dir, const std::string& file) {
   const RunResult run = Inspect(dir, {"--png", "picture.png", "--scale", "2", file});
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
@@ -321,7 +330,9 @@ void ExpectPictureOfDecodedArea(const std::string& dir, const std::string& file)
       const uint32_t shown = picture.At(2 * x, 2 * y);
       ASSERT_EQ(picture.At(2 * x + 1, 2 * y + 1), shown) << "each track pixel is 2 x 2";
       roadDecoded += decoded[y * width + x] == ColourRoad;
-      if (shown == grass || shown == road) {
+      bool inNumber = false;
+      for (int m = 0; m < 4; ++m) inNumber = inNumber || InNumberBox(fields.Info, m, x, y);
+      if (shown == grass || (shown == road && !inNumber)) {
         ASSERT_EQ(shown, decoded[y * width + x] == ColourRoad ? road : grass) << x << ", " << y;
         roadShown += shown == road;
       } else {
@@ -331,13 +342,17 @@ void ExpectPictureOfDecodedArea(const std::string& dir, const std::string& file)
   }
   EXPECT_GT(roadShown, width * height / 5) << "the road is there";
   EXPECT_GE(roadShown + overlay, roadDecoded);
-  EXPECT_LT(overlay, 300) << "only the markers and the start are drawn over the area";
+  EXPECT_LT(overlay, 300 + 4 * 5 * 7) << "only the markers with their numbers and the start are drawn over the area";
   std::set<uint32_t> colours = {grass, road};
   for (int m = 0; m < 4; ++m) {
     const uint16_t* p = fields.Info.Markers + 4 * m;
     const uint32_t a = picture.At(2 * p[0], 2 * p[1]), b = picture.At(2 * p[2], 2 * p[3]);
     EXPECT_EQ(a, b) << "marker " << m + 1;
     colours.insert(a);
+    int digit = 0;  // pixels of the number in the segment's colour
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) digit += InNumberBox(fields.Info, m, x, y) && picture.At(2 * x, 2 * y) == a;
+    EXPECT_GE(digit, 5) << "marker " << m + 1 << " shows its number";
   }
   colours.insert(picture.At(2 * (fields.Info.StartX64 / 64), 2 * (fields.Info.StartY64 / 64)));
   EXPECT_EQ(colours.size(), 7u);

@@ -8,7 +8,7 @@
 
 // The largest file the layout can describe: the 16-bit data length counts
 // the bytes from offset 88 to the type tag, and the checksum follows.
-constexpr uint32_t TrackFileSizeMax = OffsetTrackInfo + DataLengthMax + 2;
+constexpr uint32_t TrackFileSizeMax = OffsetTrackInfo + DataLengthMax + ChecksumBytes;
 
 struct DecodeError {
   bool Failed = false;

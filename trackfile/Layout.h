@@ -82,6 +82,10 @@ constexpr uint32_t DataLengthMax = 65535;
 // area of n bytes and a comment of c characters.
 constexpr uint32_t DataLengthFor(uint32_t n, uint32_t c) { return 61 + n + c; }
 constexpr uint32_t FileSizeFor(uint32_t n, uint32_t c) { return 151 + n + c; }
+// The checksum behind the type tag, the file's last bytes.
+constexpr uint32_t ChecksumBytes = 2;
+static_assert(FileSizeFor(0, 0) == OffsetTrackInfo + DataLengthFor(0, 0) + ChecksumBytes,
+              "the checksum follows the data");
 
 // The TrackInfoBlock's variable fields, each as stored: numbers are kept to
 // their low 16 bits.
@@ -119,8 +123,8 @@ void WriteStringPart(ByteSink& sink, const uint8_t* comment, int count);
 uint16_t ChecksumAdd(uint16_t sum, uint8_t byte);
 uint16_t Checksum(const uint8_t* bytes, uint32_t count);
 
-// A whole file in one go, in file order (for tests and tools; the writer
-// produces the same bytes in two passes).  The caller keeps
+// A whole file in one go, in file order: the one builder of the format (the
+// writer's second pass, tests and tools).  The caller keeps
 // DataLengthFor(n, c) within DataLengthMax and c within CommentMaxChars.
 void WriteTrackFileImage(ByteSink& sink, const uint8_t name[NameFieldBytes],
                          const TrackInfoFields& info, const uint8_t* area, uint32_t n,

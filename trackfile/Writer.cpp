@@ -2,14 +2,14 @@
 // open, reserves the header and the TrackInfoBlock with zero bytes and
 // appends the area encoded from the display, then closes the display; the
 // second pass, back on the text console once the closing questions are
-// answered, writes the fixed part in order, appends the comment and the
-// string's end, then patches the data length, the checksum and the file
-// size.
+// answered, has the layout's one builder of the format (WriteTrackFileImage)
+// write the whole file round that area.
 //
 // The file is built in a static buffer (it is at most 65,625 bytes) and goes
 // to disk in one write per pass: the first pass's bytes before the display
-// closes, the whole file after the questions, and the whole file again with
-// the checksum, which is taken from the bytes read back from the file.
+// closes, the whole file but its checksum after the questions, and the whole
+// file again with the checksum, which is taken from the bytes read back from
+// the file.
 //
 // It goes to a new file that has no name until it is complete (see NewFile):
 // a run that ends early, however it ends, leaves any earlier track file as it
@@ -183,37 +183,26 @@ void BeginTrackFile(const char* trackName, int32_t width, int32_t height) {
 }
 
 void FinishTrackFile(const TrackInfoFields& info, const char* comment, int length) {
-  // From the start of the same file, in the file's order.
-  uint32_t at = 0;
-  ByteSink sink = {WriteToImage, &at};
-  WriteHeader(sink, NameBytes, 0);
-  WriteInfoUpToLaps(sink, 0, info);
-  WriteLaps(sink, info.Laps);
-  WriteStart(sink, info.StartX64, info.StartY64);
-  WriteAngle(sink, info.Angle);
-  WriteMarkers(sink, info.Markers);
-
-  at = OffsetArea + AreaBytes;  // the end of the file
   uint8_t bytes[CommentMaxChars];
   const int c = CommentBytes(comment, length, bytes);
-  WriteStringPart(sink, bytes, c);
-
-  const uint32_t end = at;
-  const uint32_t dataLength = end - OffsetTrackInfo;
+  const uint32_t dataLength = DataLengthFor(AreaBytes, static_cast<uint32_t>(c));
   if (dataLength > DataLengthMax) TrackTooLarge(dataLength);
-  at = OffsetDataLength;
-  PutBE16(sink, static_cast<uint16_t>(dataLength));
+
+  // The whole file from its start, in the file's order, round the area the
+  // first pass left in place (each of its bytes is read just before it is
+  // written back to the same place).
+  uint32_t at = 0;
+  ByteSink sink = {WriteToImage, &at};
+  WriteTrackFileImage(sink, NameBytes, info, Image + OffsetArea, AreaBytes, bytes, c);
+  const uint32_t size = at;
+  const uint32_t end = size - ChecksumBytes;
   WriteImage(end, SiteWriteSecondPass);
 
   // The checksum from the bytes as they are in the file.
   if (!NewFileRead(Track, OffsetDataLength, Image + OffsetDataLength, end - OffsetDataLength))
     FileFailed(SiteReadChecksum);
-  const uint16_t sum = Checksum(Image + OffsetDataLength, end - OffsetDataLength);
   at = end;
-  PutLE16(sink, sum);
-  const uint32_t size = at;
-  at = OffsetFileSize;
-  PutLE32(sink, size);
+  PutLE16(sink, Checksum(Image + OffsetDataLength, end - OffsetDataLength));
   WriteImage(size, SiteWriteChecksum);
 
   // On the device before it takes the name, and the folder after.

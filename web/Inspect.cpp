@@ -1,8 +1,7 @@
 // The inspector in the page: reads a track file's bytes with the same reader
 // and checks as velmora-trackinfo (trackfile/Decode, trackfile/Checks),
 // writes its summary and warnings in the inspector's words, and draws its
-// picture the way the inspector does: the area on the shared display, the
-// four marker segments and the start over it in the overlay's colours.
+// picture with the inspector's drawing (trackfile/Picture.h).
 //
 // The page calls these from an instance of the program that never runs the
 // editor (see web/page.js), so the display drawn here is nobody else's.
@@ -19,6 +18,7 @@
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Layout.h"
+#include "trackfile/Picture.h"
 
 namespace {
 
@@ -81,29 +81,14 @@ uint32_t CanvasColour(uint32_t rgb) {
   return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
-// The area, the markers and the start, as velmora-trackinfo --png draws them.
-void DrawPicture(const TrackInfoFields& info) {
-  PictureWidth = 8 * info.WidthBytes;
+// The track's picture as velmora-trackinfo --png draws it (trackfile/Picture.h),
+// in the canvas's colours.
+void DrawPicture(const TrackInfoFields& info, const TrackWarning* warnings, int count) {
+  PictureWidth = WidthPixelsFor(info.WidthBytes);
   PictureHeight = info.HeightPixels;
-  OpenDisplay("");
-  for (int y = 0; y < PictureHeight; ++y)
-    for (int x = 0; x < PictureWidth; ++x)
-      SetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), Colours[y * PictureWidth + x]);
-  for (int m = 0; m < 4; ++m) {
-    const uint16_t* p = info.Markers + 4 * m;
-    SetDrawColour(MarkerColours[m]);
-    DrawLine(static_cast<int16_t>(p[0]), static_cast<int16_t>(p[1]), static_cast<int16_t>(p[2]),
-             static_cast<int16_t>(p[3]));
-  }
-  SetDrawColour(StartColour);
-  SetFill(FillSolid, StartColour);
-  FillPieSlice(static_cast<int16_t>(info.StartX64 / 64), static_cast<int16_t>(info.StartY64 / 64), 0, 360,
-               StartRadius);
-  const uint8_t* shown = DisplayPixels();
-  for (int y = 0; y < PictureHeight; ++y)
-    for (int x = 0; x < PictureWidth; ++x)
-      Picture[y * PictureWidth + x] = CanvasColour(Palette16[shown[y * DisplayWidth + x] & 15]);
-  CloseDisplay();
+  static uint8_t shown[DisplayWidth * DisplayHeight];
+  DrawTrackPicture(info, Colours, warnings, count, shown);
+  for (int i = 0; i < PictureWidth * PictureHeight; ++i) Picture[i] = CanvasColour(Palette16[shown[i] & 15]);
 }
 
 }  // namespace
@@ -169,7 +154,7 @@ int InspectTrack(int length) {
     TrackWarningText(warnings[i], info, text, sizeof text);
     Add("  warning: %s\n", text);
   }
-  DrawPicture(info);
+  DrawPicture(info, warnings, count);
   return count;
 }
 

@@ -5,11 +5,19 @@
 # makes it installable; the one-file page carries the icon inside and has no
 # manifest (a page from file:// cannot be installed).
 # The sender (LINK, its wasm inside) and its buttons (send.js) are inlined
-# in both.
-#   cmake -DWEB=web-folder -DOUT=page.html -DICON=icon.svg (-DSCRIPT=name.js | -DINLINE=file.js) -DLINK=link.js -P assemble.cmake
+# in both.  The page script's constants, written from the C++ tables
+# (web/PageConstants.cpp), take the place of its "// <page constants>" line.
+#   cmake -DWEB=web-folder -DOUT=page.html -DICON=icon.svg -DCONSTANTS=page-constants.js
+#         (-DSCRIPT=name.js | -DINLINE=file.js) -DLINK=link.js -P assemble.cmake
 file(READ ${WEB}/index.html page)
 file(READ ${WEB}/page.css style)
 file(READ ${WEB}/page.js script)
+file(READ ${CONSTANTS} constants)
+string(FIND "${script}" "  // <page constants>\n" constants_at)
+if(constants_at EQUAL -1)
+  message(FATAL_ERROR "${WEB}/page.js has no \"// <page constants>\" line for its constants")
+endif()
+string(REPLACE "  // <page constants>\n" "${constants}" script "${script}")
 if(DEFINED INLINE)
   file(READ ${INLINE} program)
   # Inside a <script> element only "</script" can end it early.

@@ -6,10 +6,9 @@
 (function () {
   'use strict';
 
-  const DisplayWidth = 640;
-  const DisplayHeight = 480;
-  // Records handed to the program: kind and three values (see WebHost.cpp).
-  const EventPointer = 1, EventButtons = 2, EventCharacter = 3, EventTwoCode = 4, EventBreak = 5, EventClose = 6;
+  // The display's size, the records for the program and the keys' codes,
+  // written from the C++ tables when the page is assembled (web/PageConstants.cpp).
+  // <page constants>
 
   // The run's working folder in the program's memory (hosts/WebHost.cpp).
   const RunFolder = '/tracks';
@@ -45,20 +44,15 @@
   const image = context.createImageData(DisplayWidth, DisplayHeight);
   const encoder = new TextEncoder();
 
-  // The second codes of the two-code keys (PC scan codes), by DOM key name.
-  const TwoCodeKeys = {
-    F1: 0x3B, F2: 0x3C, F3: 0x3D, F4: 0x3E, F5: 0x3F, F6: 0x40, F7: 0x41, F8: 0x42, F9: 0x43, F10: 0x44,
-    F11: 0x85, F12: 0x86, ArrowLeft: 0x4B, ArrowRight: 0x4D, ArrowUp: 0x48, ArrowDown: 0x50,
-    Home: 0x47, End: 0x4F, PageUp: 0x49, PageDown: 0x51, Insert: 0x52, Delete: 0x53,
-  };
-  const ControlKeys = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
-
   // ---- The display's place: the largest whole factor of CSS pixels that
   // fits, so that every display pixel is a square of whole page pixels; where
   // even factor 1 does not fit (a phone), the picture takes the width or
   // height it has and the browser keeps its pixels crisp (pixelated).  The
   // zoom control multiplies it, the display then scrolling inside its place.
   // However small the page, the picture keeps a usable size.
+  // The window's rule (PlaceFrame in hosts/Frame.h) differs on purpose: it
+  // counts device pixels and shrinks to any size; the browser test checks
+  // this rule at each of its viewports.
   const MinimumWidth = 160;
   let zoom = 1;
   function placeCanvas() {
@@ -411,7 +405,7 @@
           break;
         }
       }
-      for (let i = 0; i < n; ++i) heap32.set(this.events[i], at + 4 * i);
+      for (let i = 0; i < n; ++i) heap32.set(this.events[i], at + RecordInts * i);
       this.events.splice(0, n);
       return n;
     }
@@ -471,8 +465,8 @@
     actions(actions) {
       this.offered = actions;
       if (this !== current) return;
-      undoButton.disabled = !(actions & 1);
-      keepButton.disabled = !(actions & 2);
+      undoButton.disabled = !(actions & ActionUndo);
+      keepButton.disabled = !(actions & ActionKeep);
     }
     reading(reading) {
       this.isReading = reading;
@@ -841,7 +835,7 @@
     if (!run || run.ended || !run.module) return;
     for (const c of text.replace(/\r\n?/g, '\n')) {
       if (run.displayOpen) {
-        run.post(c === '\n' ? [EventCharacter, 1, 13, 0] : characterRecord(c));
+        run.post(c === '\n' ? [EventCharacter, 1, ControlKeys.Enter, 0] : characterRecord(c));
       } else if (c === '\n') {
         enterAnswer();
       } else if (c >= ' ') {
@@ -1008,7 +1002,7 @@
   });
   // The key that ends the centre line, for a screen without keys.
   endLineButton.addEventListener('click', () => {
-    if (current && current.displayOpen) current.post([EventCharacter, 1, 13, 0]);
+    if (current && current.displayOpen) current.post([EventCharacter, 1, ControlKeys.Enter, 0]);
   });
 
   // ---- The guide: shown on the first visit, hidden and shown again by its

@@ -1,15 +1,12 @@
 // velmora-trackinfo: checks track files against their layout, prints what a
 // sound one holds (as text or JSON), and draws its area as a picture.  What
-// the bytes mean comes from trackfile/; this file only reads, reports and
-// draws.  Any input is refused with a message rather than trusted: a file is
+// the bytes mean comes from trackfile/; this program only reads (Read),
+// reports (Report) and draws (PicturePng); this file takes the options and
+// inspects each file in turn.  Any input is refused with a message rather than trusted: a file is
 // measured before it is read, and no more than the largest track file plus
 // one byte is ever read.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,26 +14,17 @@
 #include <string>
 #include <vector>
 
-// The library's header uses C's `restrict`, which C++ spells __restrict.
-#define restrict __restrict
-#include <ticonv.h>
-#undef restrict
-
 #include "machine/Display.h"
-#include "machine/Overlay.h"
-#include "machine/Palette.h"
 #include "system/File.h"
-#include "system/Png.h"
-#include "system/ShownText.h"
 #include "system/StandardStreams.h"
-#include "system/Utf8.h"
+#include "tools/trackinfo/PicturePng.h"
+#include "tools/trackinfo/Read.h"
+#include "tools/trackinfo/Report.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Layout.h"
 
 namespace {
-
-constexpr const char* Program = "velmora-trackinfo";
 
 // Exit status: the worst outcome over all files.
 constexpr int StatusSound = 0;
@@ -44,56 +32,6 @@ constexpr int StatusFaulty = 1;
 constexpr int StatusTrouble = 2;  // a file cannot be read, a picture cannot be written, a usage error
 
 constexpr int ScaleMax = 8;
-
-// The picture shows the area as the editor leaves it, and on top of it the
-// four marker segments and the start point in the overlay's colours
-// (machine/Overlay.h), as the editor's window shows them.
-
-// --- Text from outside ------------------------------------------------------
-//
-// File names and the track's own texts come from outside and may hold any
-// bytes.  They are shown as UTF-8 where they are valid UTF-8; control
-// characters (C0, DEL, C1) never reach the terminal as they are, so a name
-// holding escape sequences cannot drive it, and JSON stays valid whatever
-// the bytes.
-
-bool IsControl(uint32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
-
-// For the terminal: the one rule of system/ShownText.h.
-std::string TerminalText(const std::string& text) {
-  std::string out(ShownTextCapacity(text.size()), '\0');
-  ShownText(text.data(), text.size(), &out[0], out.size());
-  out.resize(std::strlen(out.c_str()));
-  return out;
-}
-
-// A JSON string: quote and backslash escaped, control characters as
-// \u00XX, a byte that is no UTF-8 as U+FFFD.
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t i = 0; i < text.size();) {
-    uint32_t point = 0;
-    const int length = Utf8Character(bytes + i, text.size() - i, point);
-    if (length == 0) {
-      out += "\\ufffd";
-      ++i;
-      continue;
-    }
-    if (point == '"' || point == '\\') {
-      out += '\\';
-      out += static_cast<char>(point);
-    } else if (IsControl(point)) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", point);
-      out += escape;
-    } else {
-      out.append(text, i, static_cast<size_t>(length));
-    }
-    i += static_cast<size_t>(length);
-  }
-  return out + "\"";
-}
 
 struct Options {
   bool Json = false;
@@ -188,210 +126,16 @@ Options ParseArguments(int argc, char** argv) {
   return options;
 }
 
-// --- Reading -------------------------------------------------------------
-
-enum class ReadOutcome { Read, TooLarge, Failed };
-
-struct FileRead {
-  ReadOutcome Outcome = ReadOutcome::Failed;
-  std::vector<uint8_t> Bytes;
-  uint64_t Size = 0;   // TooLarge: the size found
-  std::string Reason;  // Failed: why
-};
-
-// Reads a whole track file through the reader the editor's --open uses:
-// only a regular file is read (a FIFO or a device could block or never end),
-// and a file larger than any track file is refused by its size.
-FileRead ReadWholeFile(const std::string& path) {
-  FileRead read;
-  read.Bytes.resize(TrackFileSizeMax);
-  const char* reason = nullptr;
-  switch (ReadSmallFile(path.c_str(), read.Bytes.data(), TrackFileSizeMax, read.Size, reason)) {
-    case SmallFileRead::Read:
-      read.Outcome = ReadOutcome::Read;
-      read.Bytes.resize(static_cast<size_t>(read.Size));
-      break;
-    case SmallFileRead::TooLarge:
-      read.Outcome = ReadOutcome::TooLarge;
-      break;
-    case SmallFileRead::Failed:
-      read.Reason = reason;
-      break;
-  }
-  return read;
-}
-
-// --- Text out ------------------------------------------------------------
-
-// TI-92 characters (no 00 among them) as UTF-8, converted by libticonv.
-std::string Ti92ToUtf8(const uint8_t* bytes, int count) {
-  std::string ti(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
-  std::vector<unsigned short> units(4 * static_cast<size_t>(count) + 4, 0);
-  ticonv_charset_ti_to_utf16_s(CALC_TI92, ti.c_str(), units.data());
-  std::string utf8;
-  for (size_t i = 0; i < units.size() && units[i] != 0; ++i) {
-    uint32_t point = units[i];
-    if (point >= 0xD800 && point <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      point = 0x10000 + ((point - 0xD800) << 10) + (units[++i] - 0xDC00);
-    } else if (point >= 0xD800 && point <= 0xDFFF) {
-      point = 0xFFFD;  // a lone surrogate
-    }
-    uint8_t bytes[4];
-    utf8.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(Utf8Encode(point, bytes)));
-  }
-  return utf8;
-}
-
-// The name field up to its first 00.
-std::string NameText(const uint8_t name[NameFieldBytes]) {
-  int length = 0;
-  while (length < NameFieldBytes && name[length] != 0) ++length;
-  return Ti92ToUtf8(name, length);
-}
-
-// A stored coordinate times StartScale divided back: whole when the product was.
-std::string Sixty4ths(uint16_t stored) {
-  char text[32];
-  if (stored % StartScale == 0) std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(stored / StartScale));
-  else std::snprintf(text, sizeof text, "%g", stored / static_cast<double>(StartScale));
-  return text;
-}
-
-// The width in words: two bytes a word.
-std::string Words(uint16_t widthBytes) {
-  char text[16];
-  std::snprintf(text, sizeof text, widthBytes % 2 ? "%u.5" : "%u", widthBytes / 2u);
-  return text;
-}
-
-struct Summary {
-  std::string File;
-  TrackFileFields Fields;
-  uint32_t Pixels = 0;
-  uint32_t RoadPixels = 0;
-  uint32_t Bytes = 0;
-  TrackWarning Warnings[TrackWarningsMax];
-  int WarningCount = 0;
-};
-
-std::string WarningText(const Summary& s, int i) {
-  char text[160];
-  TrackWarningText(s.Warnings[i], s.Fields.Info, text, sizeof text);
-  return text;
-}
-
-double RoadPercent(const Summary& summary) {
-  return summary.Pixels ? 100.0 * summary.RoadPixels / summary.Pixels : 0.0;
-}
-
-void PrintSummary(const Summary& s) {
-  const TrackInfoFields& info = s.Fields.Info;
-  const auto c = [](uint16_t v) { return static_cast<int16_t>(v); };  // pointer coordinates are signed
-  std::printf("%s: sound track, %u bytes\n", TerminalText(s.File).c_str(), s.Bytes);
-  std::printf("  name:     %s\n", TerminalText(NameText(s.Fields.Name)).c_str());
-  std::printf("  width:    %s words, %u pixels\n", Words(info.WidthBytes).c_str(), 8u * info.WidthBytes);
-  std::printf("  height:   %u pixels\n", info.HeightPixels);
-  std::printf("  laps:     %u\n", info.Laps);
-  std::printf("  start:    (%s, %s), angle %d degrees\n", Sixty4ths(info.StartX64).c_str(),
-              Sixty4ths(info.StartY64).c_str(), c(info.Angle));
-  for (int m = 0; m < 4; ++m) {
-    const uint16_t* p = info.Markers + 4 * m;
-    std::printf("  marker %d: (%d, %d) to (%d, %d)\n", m + 1, c(p[0]), c(p[1]), c(p[2]), c(p[3]));
-  }
-  std::printf("  comment:  %s\n", TerminalText(Ti92ToUtf8(s.Fields.Comment, s.Fields.CommentLength)).c_str());
-  std::printf("  runs:     %u in %u bytes, road %.1f %% of %u pixels\n", s.Fields.Runs, s.Fields.AreaBytes,
-              RoadPercent(s), s.Pixels);
-  for (int i = 0; i < s.WarningCount; ++i) std::printf("  warning: %s\n", WarningText(s, i).c_str());
-}
-
-void PrintSummaryJson(const Summary& s) {
-  const TrackInfoFields& info = s.Fields.Info;
-  const auto c = [](uint16_t v) { return static_cast<int16_t>(v); };
-  std::string markers;
-  for (int m = 0; m < 4; ++m) {
-    const uint16_t* p = info.Markers + 4 * m;
-    char text[96];
-    std::snprintf(text, sizeof text, "%s{\"x1\":%d,\"y1\":%d,\"x2\":%d,\"y2\":%d}", m ? "," : "", c(p[0]),
-                  c(p[1]), c(p[2]), c(p[3]));
-    markers += text;
-  }
-  std::string warnings;
-  for (int i = 0; i < s.WarningCount; ++i) warnings += (i ? "," : "") + JsonString(WarningText(s, i));
-  std::printf(
-      "{\"file\":%s,\"status\":\"sound\",\"bytes\":%u,\"name\":%s,\"width_words\":%s,"
-      "\"width_bytes\":%u,\"width_pixels\":%u,\"height_pixels\":%u,\"laps\":%u,"
-      "\"start\":{\"x\":%s,\"y\":%s,\"angle\":%d},\"markers\":[%s],\"comment\":%s,"
-      "\"runs\":%u,\"area_bytes\":%u,\"pixels\":%u,\"road_pixels\":%u,\"road_percent\":%.1f,"
-      "\"warnings\":[%s]}\n",
-      JsonString(s.File).c_str(), s.Bytes, JsonString(NameText(s.Fields.Name)).c_str(),
-      Words(info.WidthBytes).c_str(), info.WidthBytes, 8u * info.WidthBytes, info.HeightPixels, info.Laps,
-      Sixty4ths(info.StartX64).c_str(), Sixty4ths(info.StartY64).c_str(), c(info.Angle), markers.c_str(),
-      JsonString(Ti92ToUtf8(s.Fields.Comment, s.Fields.CommentLength)).c_str(), s.Fields.Runs,
-      s.Fields.AreaBytes, s.Pixels, s.RoadPixels, RoadPercent(s), warnings.c_str());
-}
-
-void PrintFault(const Options& options, const std::string& file, uint32_t offset, uint32_t length,
-                const std::string& message) {
-  // A fault found where the file ends is no field's.
-  const char* field = offset < length ? FixedFieldName(offset) : nullptr;
-  if (options.Json) {
-    std::printf("{\"file\":%s,\"status\":\"faulty\",\"offset\":%u,\"field\":%s,\"message\":%s}\n",
-                JsonString(file).c_str(), offset, field ? JsonString(field).c_str() : "null",
-                JsonString(message).c_str());
-  } else {
-    std::printf("%s: faulty at offset %u (0x%X)%s%s: %s\n", TerminalText(file).c_str(), offset, offset, field ? ", " : "",
-                field ? field : "", message.c_str());
-  }
-}
-
-void PrintTrouble(const Options& options, const std::string& file, const std::string& reason) {
-  std::fprintf(stderr, "%s: %s: %s\n", Program, TerminalText(file).c_str(), reason.c_str());
-  if (options.Json)
-    std::printf("{\"file\":%s,\"status\":\"unreadable\",\"message\":%s}\n", JsonString(file).c_str(),
-                JsonString(reason).c_str());
-}
-
-// --- Picture ---------------------------------------------------------------
-
-// Draws the area on the display, the markers and the start over it, and
-// writes the area's part of the display as a palette PNG.
-bool WritePicture(const std::string& path, const TrackFileFields& fields, const uint8_t* colours, int scale) {
-  const TrackInfoFields& info = fields.Info;
-  const int width = WidthPixelsFor(info.WidthBytes), height = info.HeightPixels;
-  OpenDisplay("");
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      SetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colours[y * width + x]);
-  for (int m = 0; m < 4; ++m) {
-    const uint16_t* p = info.Markers + 4 * m;
-    SetDrawColour(MarkerColours[m]);
-    DrawLine(static_cast<int16_t>(p[0]), static_cast<int16_t>(p[1]), static_cast<int16_t>(p[2]),
-             static_cast<int16_t>(p[3]));
-  }
-  SetDrawColour(StartColour);
-  SetFill(FillSolid, StartColour);
-  FillPieSlice(static_cast<int16_t>(info.StartX64 / StartScale), static_cast<int16_t>(info.StartY64 / StartScale), 0, 360,
-               StartRadius);
-  const uint8_t* shown = DisplayPixels();
-  std::vector<uint8_t> picture(static_cast<size_t>(width) * scale * height * scale);
-  for (int y = 0; y < height * scale; ++y)
-    for (int x = 0; x < width * scale; ++x)
-      picture[static_cast<size_t>(y) * width * scale + x] = shown[(y / scale) * DisplayWidth + x / scale];
-  CloseDisplay();
-  return WritePalettePng(path.c_str(), picture.data(), width * scale, height * scale, Palette16, 16);
-}
-
 // --- One file --------------------------------------------------------------
 
 int InspectFile(const Options& options, const std::string& file) {
   const FileRead read = ReadWholeFile(file);
   if (read.Outcome == ReadOutcome::Failed) {
-    PrintTrouble(options, file, "cannot read: " + read.Reason);
+    PrintTrouble(options.Json, file, "cannot read: " + read.Reason);
     return StatusTrouble;
   }
   if (read.Outcome == ReadOutcome::TooLarge) {
-    PrintFault(options, file, TrackFileSizeMax, TrackFileSizeMax,
+    PrintFault(options.Json, file, TrackFileSizeMax, TrackFileSizeMax,
                "the file is " + std::to_string(read.Size) + " bytes, larger than any track file (at most " +
                    std::to_string(TrackFileSizeMax) + ")");
     return StatusFaulty;
@@ -402,7 +146,7 @@ int InspectFile(const Options& options, const std::string& file) {
   std::vector<uint8_t> colours(static_cast<size_t>(DisplayWidth) * DisplayHeight);
   DecodeError error;
   if (!ParseTrackFile(read.Bytes.data(), summary.Bytes, summary.Fields, colours.data(), error)) {
-    PrintFault(options, file, error.Offset, summary.Bytes, error.Message);
+    PrintFault(options.Json, file, error.Offset, summary.Bytes, error.Message);
     return StatusFaulty;
   }
   summary.Pixels = static_cast<uint32_t>(WidthPixelsFor(summary.Fields.Info.WidthBytes)) * summary.Fields.Info.HeightPixels;
@@ -412,7 +156,7 @@ int InspectFile(const Options& options, const std::string& file) {
   summary.WarningCount = CheckTrack(area, summary.Fields.Info, summary.Warnings);
   if (options.Json) PrintSummaryJson(summary);
   else PrintSummary(summary);
-  if (!options.Png.empty() && !WritePicture(options.Png, summary.Fields, colours.data(), options.Scale))
+  if (!options.Png.empty() && !WritePicture(options.Png, summary, colours.data(), options.Scale))
     return StatusTrouble;
   return options.Strict && summary.WarningCount > 0 ? StatusFaulty : StatusSound;
 }
