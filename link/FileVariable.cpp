@@ -1,16 +1,18 @@
 #include "link/FileVariable.h"
 
-#include "trackfile/Layout.h"  // ChecksumBytes: every variable file ends with its checksum
+#include "trackfile/Layout.h"  // the header's offsets, and the checksum every variable file ends with
 
 namespace {
 
-// Offsets of a TI-92 single-variable file's header.
-constexpr uint32_t FolderAt = 10;
-constexpr uint32_t NameAt = 64;
-constexpr uint32_t TypeAt = 72;
-constexpr uint32_t SizeAt = 76;
-constexpr uint32_t DataAt = 86;
-constexpr uint32_t FieldBytes = 8;
+// The fields of a TI-92 single-variable file's header, as the layout names
+// them: the variable's data runs from its length field to the checksum.
+constexpr uint32_t FolderAt = OffsetFolderName;
+constexpr uint32_t NameAt = OffsetVariableName;
+constexpr uint32_t TypeAt = OffsetVariableType;
+constexpr uint32_t SizeAt = OffsetFileSize;
+constexpr uint32_t DataAt = OffsetDataLength;
+constexpr uint32_t FieldBytes = NameFieldBytes;
+static_assert(OffsetHeaderComment - OffsetFolderName == FieldBytes, "the folder's field is as long as the name's");
 
 int FieldLength(const uint8_t* field) {
   int n = 0;
