@@ -121,13 +121,13 @@ std::vector<PlaceCase> InspectorRefusedPlaces() {
                    "same file as the input"});
   cases.push_back({"hard link to the input",
                    [](const std::string& dir) {
-                     link((dir + "/LOOP.92s").c_str(), (dir + "/hard.png").c_str());
+                     EXPECT_EQ(link((dir + "/LOOP.92s").c_str(), (dir + "/hard.png").c_str()), 0);
                      return dir + "/hard.png";
                    },
                    "same file as the input"});
   cases.push_back({"symbolic link to the input",
                    [](const std::string& dir) {
-                     symlink("LOOP.92s", (dir + "/soft.png").c_str());
+                     EXPECT_EQ(symlink("LOOP.92s", (dir + "/soft.png").c_str()), 0);
                      return dir + "/soft.png";
                    },
                    "same file as the input"});
