@@ -23,12 +23,13 @@
 #include "editor/RoadMask.h"
 #include "machine/Display.h"
 #include "trackfile/Encode.h"
+#include "trackfile/Layout.h"
 
 namespace {
 
 void OpenFullArea() {
   OpenDisplay("");
-  TrackState.WidthBytes = DisplayWidth / 8;
+  TrackState.WidthBytes = DisplayWidth / PixelsPerWidthByte;
   TrackState.HeightPixels = DisplayHeight;
 }
 
@@ -106,7 +107,7 @@ std::vector<ShapeClick> NarrowOvalClicks() {
 
 void NarrowRoadAndEncode(benchmark::State& state) {
   OpenFullArea();
-  TrackState.WidthBytes = 240 / 8;
+  TrackState.WidthBytes = 240 / PixelsPerWidthByte;
   const std::vector<ShapeClick> clicks = NarrowOvalClicks();
   uint32_t bytes = 0;
   for (auto _ : state) {
