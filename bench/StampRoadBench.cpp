@@ -41,7 +41,7 @@ void CountBytes(void* context, const uint8_t* /*bytes*/, int count) {
 uint32_t Encode(RowPath path) {
   uint32_t written = 0;
   ByteSink sink = {CountBytes, &written};
-  EncodeAreaUsing(DisplayWidth, DisplayHeight, sink, path);
+  EncodeAreaUsing(DisplayTrackArea(), DisplayWidth, DisplayHeight, sink, path);
   return written;
 }
 
@@ -119,7 +119,7 @@ void NarrowRoadAndEncode(benchmark::State& state) {
     StampRoad();
     uint32_t written = 0;
     ByteSink sink = {CountBytes, &written};
-    bytes = EncodeArea(240, DisplayHeight, sink);
+    bytes = EncodeArea(DisplayTrackArea(), 240, DisplayHeight, sink);
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["white_pixels"] = static_cast<double>(CentrePointCount());
