@@ -12,12 +12,13 @@
 #include "editor/Phases.h"
 #include "hosts/Frame.h"
 #include "machine/Display.h"
+#include "trackfile/Layout.h"
 
 namespace {
 
 void OpenFullArea() {
   OpenDisplay("");
-  TrackState.WidthBytes = DisplayWidth / 8;
+  TrackState.WidthBytes = DisplayWidth / PixelsPerWidthByte;
   TrackState.HeightPixels = DisplayHeight;
   SetFill(FillSolid, ColourGrass);
   FillRectangle(0, 0, DisplayWidth - 1, DisplayHeight - 1);

@@ -23,12 +23,13 @@
 #include "editor/RoadMask.h"
 #include "machine/Display.h"
 #include "trackfile/Encode.h"
+#include "trackfile/Layout.h"
 
 namespace {
 
 void OpenFullArea() {
   OpenDisplay("");
-  TrackState.WidthBytes = DisplayWidth / 8;
+  TrackState.WidthBytes = DisplayWidth / PixelsPerWidthByte;
   TrackState.HeightPixels = DisplayHeight;
 }
 
@@ -40,7 +41,7 @@ void CountBytes(void* context, const uint8_t* /*bytes*/, int count) {
 uint32_t Encode(RowPath path) {
   uint32_t written = 0;
   ByteSink sink = {CountBytes, &written};
-  EncodeAreaUsing(DisplayWidth, DisplayHeight, sink, path);
+  EncodeAreaUsing(DisplayTrackArea(), DisplayWidth, DisplayHeight, sink, path);
   return written;
 }
 
@@ -106,7 +107,7 @@ std::vector<ShapeClick> NarrowOvalClicks() {
 
 void NarrowRoadAndEncode(benchmark::State& state) {
   OpenFullArea();
-  TrackState.WidthBytes = 240 / 8;
+  TrackState.WidthBytes = 240 / PixelsPerWidthByte;
   const std::vector<ShapeClick> clicks = NarrowOvalClicks();
   uint32_t bytes = 0;
   for (auto _ : state) {
@@ -118,7 +119,7 @@ void NarrowRoadAndEncode(benchmark::State& state) {
     StampRoad();
     uint32_t written = 0;
     ByteSink sink = {CountBytes, &written};
-    bytes = EncodeArea(240, DisplayHeight, sink);
+    bytes = EncodeArea(DisplayTrackArea(), 240, DisplayHeight, sink);
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["white_pixels"] = static_cast<double>(CentrePointCount());

@@ -15,16 +15,17 @@
 #include "editor/Phases.h"
 #include "machine/Display.h"
 #include "trackfile/Checks.h"
+#include "trackfile/Layout.h"
 
 namespace {
 
 TrackInfoFields Fields() {
   TrackInfoFields info;
-  info.WidthBytes = DisplayWidth / 8;
+  info.WidthBytes = DisplayWidth / PixelsPerWidthByte;
   info.HeightPixels = DisplayHeight;
   info.Laps = 3;
-  info.StartX64 = 320 * 64;
-  info.StartY64 = 40 * 64;
+  info.StartX64 = 320 * StartScale;
+  info.StartY64 = 40 * StartScale;
   const uint16_t markers[16] = {320, 10, 320, 70, 600, 240, 540, 240, 320, 470, 320, 410, 20, 240, 80, 240};
   for (int i = 0; i < 16; ++i) info.Markers[i] = markers[i];
   return info;
@@ -45,7 +46,7 @@ std::vector<uint8_t> Oval() {
 // The picture the road step leaves for 200 random clicks.
 std::vector<uint8_t> FullOfRoad() {
   OpenDisplay("");
-  TrackState.WidthBytes = DisplayWidth / 8;
+  TrackState.WidthBytes = DisplayWidth / PixelsPerWidthByte;
   TrackState.HeightPixels = DisplayHeight;
   DrawClicks(RandomClicks());
   StampRoad();

@@ -109,7 +109,7 @@ void BM_EncodeAreaAlone(benchmark::State& state) {
   DrawArea(static_cast<Track>(state.range(0)));
   uint32_t bytes = 0;
   ByteSink sink = {CountBytes, &bytes};
-  for (auto _ : state) benchmark::DoNotOptimize(EncodeArea(WidthPixels(), TrackState.HeightPixels, sink));
+  for (auto _ : state) benchmark::DoNotOptimize(EncodeArea(DisplayTrackArea(), WidthPixels(), TrackState.HeightPixels, sink));
   CloseDisplay();
 }
 

@@ -161,8 +161,8 @@ void CaptureMarkers() {
   if (const OpenedTrackRecord* opened = OpenedTrack()) {
     // The old markers and start, as guides while markers are placed, back
     // from the start step too.
-    int16_t markers[16], start[2] = {static_cast<int16_t>(opened->Info.StartX64 / 64),
-                                     static_cast<int16_t>(opened->Info.StartY64 / 64)};
+    int16_t markers[16], start[2] = {static_cast<int16_t>(opened->Info.StartX64 / StartScale),
+                                     static_cast<int16_t>(opened->Info.StartY64 / StartScale)};
     for (int i = 0; i < 16; ++i) markers[i] = static_cast<int16_t>(opened->Info.Markers[i]);
     OverlayOldMarks(markers, start);
   }

@@ -104,7 +104,7 @@ void LoadOpenedTrack() {
   while (nameLength < NameFieldBytes && fields.Name[nameLength] != 0) ++nameLength;
   Ti92Text(fields.Name, nameLength, Opened.Name);
   Opened.CommentLength = Ti92Text(fields.Comment, fields.CommentLength, Opened.Comment);
-  Opened.Width = 8 * fields.Info.WidthBytes;
+  Opened.Width = WidthPixelsFor(fields.Info.WidthBytes);
   Opened.Height = fields.Info.HeightPixels;
   Loaded = true;
   SetTrackFileOpenedFrom(path);
@@ -137,8 +137,8 @@ void KeepOpenedMarkers() {
     const uint16_t* p = Opened.Info.Markers + 4 * i;
     TrackState.Markers[i] = MarkerSegment{Signed(p[0]), Signed(p[1]), Signed(p[2]), Signed(p[3])};
   }
-  TrackState.StartPosition = StartPoint{static_cast<int16_t>(Opened.Info.StartX64 / 64),
-                                        static_cast<int16_t>(Opened.Info.StartY64 / 64)};
+  TrackState.StartPosition = StartPoint{static_cast<int16_t>(Opened.Info.StartX64 / StartScale),
+                                        static_cast<int16_t>(Opened.Info.StartY64 / StartScale)};
   Opened.MarkersKept = true;
 }
 

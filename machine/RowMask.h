@@ -45,3 +45,12 @@ inline int LowestSetBit(uint64_t word) { return __builtin_ctzll(word); }
 // set, or clear; `end` when there is none.
 int NextSetBit(const RowMask& mask, int from, int end);
 int NextClearBit(const RowMask& mask, int from, int end);
+
+#ifdef VELMORA_ROW_SSE2
+// The vector forms (RowMaskSse2.cpp), which MatchRow and PaintRow call for
+// RowPathVector.  MatchBlocksSse2 sets the bits of the whole blocks of 16
+// pixels among the first `width`, clears every other bit, and returns the
+// first x it did not look at, from which the caller matches the tail.
+int MatchBlocksSse2(const uint8_t* row, int width, uint8_t colour, RowMask& mask);
+void PaintRowSse2(uint8_t* row, const RowMask& mask, uint8_t colour);
+#endif

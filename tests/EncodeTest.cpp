@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <vector>
 
 #include "machine/Display.h"
 #include "tests/TrackFileTestSupport.h"
@@ -21,7 +22,7 @@ void GrassArea(int width, int height) {
 }
 
 Bytes Encoded(int width, int height, MemorySink& memory) {
-  const uint32_t n = EncodeArea(width, height, memory.Sink);
+  const uint32_t n = EncodeArea(DisplayTrackArea(), width, height, memory.Sink);
   EXPECT_EQ(n, memory.Written.size());
   return memory.Written;
 }
@@ -142,7 +143,7 @@ Bytes EncodedPixelByPixel(int width, int height) {
 
 Bytes EncodedUsing(int width, int height, RowPath path) {
   MemorySink memory;
-  const uint32_t n = EncodeAreaUsing(width, height, memory.Sink, path);
+  const uint32_t n = EncodeAreaUsing(DisplayTrackArea(), width, height, memory.Sink, path);
   EXPECT_EQ(n, memory.Written.size());
   return memory.Written;
 }
@@ -185,6 +186,32 @@ TEST(EncodeArea, AreaBeyondTheScreenReadsAsRoadAsReadPixelGivesIt) {
     SetPixel(5, 3, ColourRoad);
     for (RowPath path : {RowPathScalar, RowPathVector})
       EXPECT_EQ(ToHex(EncodedUsing(width, height, path)), ToHex(EncodedPixelByPixel(width, height))) << width << "x" << height;
+  }
+  CloseDisplay();
+}
+
+// The encoder reads the area it is given, not the display: colours in
+// memory with rows wider than the area give the bytes of the same picture
+// drawn on the display, in both forms of the row reading.
+TEST(EncodeArea, ReadsTheGivenAreaWithItsStride) {
+  std::mt19937 random(20261224);
+  const int width = 240, height = 130, stride = 251;
+  std::vector<uint8_t> colours(static_cast<size_t>(stride * height), 9);
+  GrassArea(width, height);
+  for (int i = 0; i < 400; ++i) {
+    const int x = std::uniform_int_distribution<int>(0, width - 1)(random);
+    const int y = std::uniform_int_distribution<int>(0, height - 1)(random);
+    SetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), ColourRoad);
+  }
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      colours[static_cast<size_t>(y * stride + x)] = static_cast<uint8_t>(ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+  const TrackArea area{colours.data(), width, height, stride};
+  for (RowPath path : {RowPathScalar, RowPathVector}) {
+    MemorySink memory;
+    EncodeAreaUsing(area, width, height, memory.Sink, path);
+    EXPECT_EQ(ToHex(memory.Written), ToHex(EncodedPixelByPixel(width, height)))
+        << (path == RowPathScalar ? "scalar" : "vector");
   }
   CloseDisplay();
 }

@@ -29,6 +29,7 @@
 #include "mouse/Mouse.h"
 #include "tests/Dialogue.h"
 #include "tests/RunProgram.h"
+#include "tests/Terminal.h"
 
 namespace {
 
@@ -354,74 +355,6 @@ TEST(Record, InputArrivingAtTheWindowsPaceReplaysToThePositionsTheProgramUsed) {
   ASSERT_TRUE(counted) << events;
   EXPECT_EQ(x, centreX) << events;
   EXPECT_EQ(y, centreY) << events;
-}
-
-long NowMs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
-// Runs `argv` in `dir` on a pseudo-terminal of its own, typing each step's
-// keys once its prompt has appeared; the terminal's output and the status.
-// Every wait is bounded; the program is killed after 30 seconds.
-std::pair<int, std::string> RunOnTerminal(const std::vector<std::string>& argv, const std::string& dir,
-                                          const std::vector<std::pair<std::string, std::string>>& steps) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {-1, "no pseudo-terminal"};
-  const std::string slaveName = ptsname(master);
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    const int slave = open(slaveName.c_str(), O_RDWR);
-    if (slave < 0) _exit(126);
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    if (slave > 2) close(slave);
-    close(master);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  std::string out;
-  size_t step = 0, searchFrom = 0;
-  int status = -1;
-  const long deadline = NowMs() + 30000;
-  for (;;) {
-    pollfd fd = {master, POLLIN, 0};
-    if (poll(&fd, 1, 20) > 0) {
-      char buf[4096];
-      const ssize_t got = read(master, buf, sizeof buf);
-      if (got > 0) out.append(buf, static_cast<size_t>(got));
-    }
-    if (step < steps.size()) {
-      const size_t at = out.find(steps[step].first, searchFrom);
-      if (at != std::string::npos) {
-        searchFrom = at + steps[step].first.size();
-        const std::string& keys = steps[step].second;
-        if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) break;
-        ++step;
-      }
-    }
-    int wstatus;
-    if (waitpid(child, &wstatus, WNOHANG) == child) {
-      status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-      break;
-    }
-    if (NowMs() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-      out += "\n[killed after 30 s]";
-      break;
-    }
-  }
-  close(master);
-  return {status, out};
 }
 
 // At a terminal the console edits the line itself: cursor and function keys

@@ -12,6 +12,7 @@
 #include "editor/Editor.h"
 #include "editor/Phases.h"
 #include "editor/RoadMask.h"
+#include "editor/RoadMaskLevels.h"
 #include "machine/Display.h"
 #include "machine/RowMask.h"
 #include "tests/DisplayPicture.h"
@@ -167,6 +168,33 @@ TEST(DilateByDisc, SetsThePixelsOfFillPieSliceForEveryRadius) {
     }
   }
   CloseDisplay();
+}
+
+// The levels the dilation widens to: the disc's distinct half-widths in
+// ascending order, each distance from the centre row (above and below)
+// taking its own row's half-width, and the widths reached in steps that
+// leave no gap.
+TEST(FindDiscLevels, GivesEachRowOfTheDiscItsHalfWidthInAscendingLevels) {
+  for (int radius = 0; radius <= MaxDiscRadius; ++radius) {
+    const DiscLevels levels = FindDiscLevels(radius);
+    const DiscRow* rows = DiscRows(radius);
+    ASSERT_GE(levels.Count, 1) << "radius " << radius;
+    for (int k = 1; k < levels.Count; ++k) ASSERT_LT(levels.Width[k - 1], levels.Width[k]) << "radius " << radius;
+    for (int d = 0; d <= radius; ++d) {
+      ASSERT_GE(levels.Of[d], 0);
+      ASSERT_LT(levels.Of[d], levels.Count);
+      EXPECT_EQ(levels.Width[levels.Of[d]], rows[radius + d].HalfWidth) << "radius " << radius << ", row +" << d;
+      EXPECT_EQ(levels.Width[levels.Of[d]], rows[radius - d].HalfWidth) << "radius " << radius << ", row -" << d;
+    }
+    EXPECT_EQ(levels.Of[0], levels.Count - 1) << "the centre row is the widest";
+    for (int have = 0, want = levels.Width[levels.Count - 1]; have < want;) {
+      const int s = StepFrom(have, want);
+      ASSERT_GE(s, 1);
+      ASSERT_LE(s, have + 1) << "a step wider than the stretch leaves a gap at the row's ends";
+      have += s;
+      ASSERT_LE(have, want);
+    }
+  }
 }
 
 // --- The row operations ----------------------------------------------------

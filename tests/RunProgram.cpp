@@ -19,15 +19,12 @@
 
 extern char** environ;
 
-namespace {
-
 long NowMs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
-}  // namespace
 
 std::string FreshDir() {
   const char* base = std::getenv("TMPDIR");

@@ -28,6 +28,10 @@ struct RunOptions {
 
 // A new empty folder under the system's temporary folder.
 std::string FreshDir();
+
+// The milliseconds of a monotonic clock, for the tests' bounded waits.
+long NowMs();
+
 // Runs `argv` (argv[0] a path) with `options`.
 RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options);
 // The scripted editor with a script written to `dir`/events.txt.

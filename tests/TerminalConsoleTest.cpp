@@ -27,6 +27,7 @@
 #include "system/Utf8.h"
 #include "tests/Dialogue.h"
 #include "tests/RunProgram.h"
+#include "tests/Terminal.h"
 
 namespace {
 
@@ -34,12 +35,6 @@ namespace {
 const std::string Enter = "\r";
 const std::string Esc = "\x1b";
 const std::string Left = "\x1b[D";
-
-long NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
-}
 
 // One step of typing: wait until the screen shows `after` (searched from
 // where the last step's text was found) and the program is reading a line,
@@ -88,8 +83,7 @@ bool SameSettings(const termios& a, const termios& b) {
 [[noreturn]] void Shell(int slave, int report, const termios& before, const std::string& dir,
                         const std::vector<std::string>& argv) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);  // nothing outlives a test that was killed
-  setsid();
-  ioctl(slave, TIOCSCTTY, 0);
+  TakeTerminal(slave);
   const pid_t job = fork();
   if (job == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -97,17 +91,8 @@ bool SameSettings(const termios& a, const termios& b) {
     signal(SIGTTOU, SIG_IGN);
     tcsetpgrp(slave, getpid());
     signal(SIGTTOU, SIG_DFL);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    const int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(err, 2);
-    for (int fd = 3; fd < 256; ++fd) close(fd);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    StandardStreamsTo(slave, (dir + "/stderr.txt").c_str());
+    RunIn(dir, argv);
   }
   setpgid(job, job);
   char first[32];
@@ -147,9 +132,9 @@ TerminalRun RunAtTerminal(const std::string& dir, const std::string& events, con
     std::ofstream script(dir + "/events.txt", std::ios::binary);
     script << events;
   }
-  int master = -1, slave = -1;
-  winsize size = {25, columns, 0, 0};
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return run;
+  PseudoTerminal terminal;
+  if (!OpenPseudoTerminal(terminal, columns)) return run;
+  const int master = terminal.Master, slave = terminal.Slave;
   run.Started = true;
   termios before{};
   tcgetattr(slave, &before);
@@ -687,22 +672,20 @@ struct ShellSession {
 
   bool Start(const std::string& dir) {
     if (access("/bin/bash", X_OK) != 0) return false;
-    winsize size = {25, 200, 0, 0};
-    if (openpty(&Master, &Slave, nullptr, nullptr, &size) != 0) return false;
+    PseudoTerminal terminal;
+    if (!OpenPseudoTerminal(terminal, 200)) return false;
+    Master = terminal.Master;
+    Slave = terminal.Slave;
     Bash = fork();
     if (Bash == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
-      setsid();
-      ioctl(Slave, TIOCSCTTY, 0);
-      for (int fd = 0; fd < 3; ++fd) dup2(Slave, fd);
-      for (int fd = 3; fd < 256; ++fd) close(fd);
-      if (chdir(dir.c_str()) != 0) _exit(126);
+      TakeTerminal(Slave);
+      StandardStreamsTo(Slave);
       setenv("PS1", "$ ", 1);
       setenv("TERM", "dumb", 1);
       setenv("HISTFILE", "/dev/null", 1);
       setenv("INPUTRC", "/dev/null", 1);
-      execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
-      _exit(127);
+      RunIn(dir, {"/bin/bash", "--norc", "--noprofile", "-i"});
     }
     fcntl(Master, F_SETFL, O_NONBLOCK);
     return WaitFor("$ ", 0, 5000) != std::string::npos;

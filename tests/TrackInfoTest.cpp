@@ -285,7 +285,7 @@ RoadTrack MakeRoadTrack(const std::string& comment) {
     FillPieSlice(250, static_cast<int16_t>(y), 0, 360, 20);
   }
   MemorySink area;
-  const uint32_t n = EncodeArea(width, height, area.Sink);
+  const uint32_t n = EncodeArea(DisplayTrackArea(), width, height, area.Sink);
   CloseDisplay();
   uint8_t name[NameFieldBytes];
   NameField("LOOP", 4, name);

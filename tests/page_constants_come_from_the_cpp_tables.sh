@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The page's constants (the display's size, the records for the web host,
 # the control keys and the two-code keys' scan codes) have one source, the
-# C++ tables: web/page.js holds no copy of its own, and each assembled page
-# holds exactly what web/PageConstants.cpp writes from the tables.
+# C++ tables: web/page.js and its core web/page-core.js hold no copy of
+# their own, and each assembled page holds exactly what
+# web/PageConstants.cpp writes from the tables.
 set -u
 BUILD=${1:?build folder}
 SRC=${2:?source folder}
@@ -22,9 +23,11 @@ fi
 # The page script keeps the place for the constants and no copy of them.
 page="$SRC/web/page.js"
 if grep -qx '  // <page constants>' "$page"; then pass; else fail "web/page.js has no '// <page constants>' line"; fi
-for copy in 'const DisplayWidth' 'const EventPointer' 'const RecordInts' 'const TwoCodeKeys' 'const ControlKeys' \
-  'const ActionUndo' 'ArrowLeft: 0x'; do
-  if grep -qF "$copy" "$page"; then fail "web/page.js holds a copy of its own: $copy"; else pass; fi
+for script in "$page" "$SRC/web/page-core.js"; do
+  for copy in 'const DisplayWidth' 'const EventPointer' 'const RecordInts' 'const TwoCodeKeys' 'const ControlKeys' \
+    'const ActionUndo' 'ArrowLeft: 0x'; do
+    if grep -qF "$copy" "$script"; then fail "${script#"$SRC"/} holds a copy of its own: $copy"; else pass; fi
+  done
 done
 # Every fact of the tables is written: each two-code key, each record kind.
 for name in F1 F12 ArrowLeft ArrowDown PageUp PageDown Insert Delete; do

@@ -32,7 +32,7 @@ int Warn(const TrackArea& area, const TrackInfoFields& info, bool enclosed, IsRo
 
   if (!enclosed) warn(TrackWarningKind::RoadOpen, 0);
 
-  const int startX = info.StartX64 / 64, startY = info.StartY64 / 64;
+  const int startX = info.StartX64 / StartScale, startY = info.StartY64 / StartScale;
   if (!inside(startX, startY)) warn(TrackWarningKind::StartOutsideArea, 0);
   else if (!isRoad(startX, startY)) warn(TrackWarningKind::StartOnGrass, 0);
 
@@ -49,7 +49,7 @@ int Warn(const TrackArea& area, const TrackInfoFields& info, bool enclosed, IsRo
   }
 
   if (info.Laps == 0) warn(TrackWarningKind::LapsZero, 0);
-  else if (info.Laps > 32767) warn(TrackWarningKind::LapsNegative, 0);
+  else if (info.Laps > INT16_MAX) warn(TrackWarningKind::LapsNegative, 0);
   return count;
 }
 
@@ -162,41 +162,42 @@ constexpr uint8_t Road = 1, Reached = 2;
 uint8_t Map[TrackCheckPixelsMax];
 int32_t Queue[TrackCheckPixelsMax];
 
-int32_t Width = 0, Height = 0;
-
 // The map of road: every pixel that is not grass, and the pixels of segment
-// 4's grass line that have road among their eight neighbours.
+// 4's grass line that have road among their eight neighbours.  Row y of the
+// map starts at y * area.Width.
 void MapRoad(const TrackArea& area, const TrackInfoFields& info) {
-  for (int32_t y = 0; y < Height; ++y) {
+  const int32_t width = area.Width;
+  for (int32_t y = 0; y < area.Height; ++y) {
     const uint8_t* row = area.Colours + static_cast<size_t>(y) * static_cast<size_t>(area.Stride);
-    for (int32_t x = 0; x < Width; ++x) Map[y * Width + x] = row[x] == ColourGrass ? 0 : Road;
+    for (int32_t x = 0; x < width; ++x) Map[y * width + x] = row[x] == ColourGrass ? 0 : Road;
   }
   GrassLineThroughRoad(
-      area, info, [](int x, int y) { return (Map[y * Width + x] & Road) != 0; },
-      [](int x, int y) { Map[y * Width + x] |= Road; });
+      area, info, [width](int x, int y) { return (Map[y * width + x] & Road) != 0; },
+      [width](int x, int y) { Map[y * width + x] |= Road; });
 }
 
-// True when some grass is not reached from the frame through grass, four
-// neighbours a step: the road encloses it.
-bool GrassEnclosed() {
+// True when some grass of the map of a `width` x `height` area is not
+// reached from the frame through grass, four neighbours a step: the road
+// encloses it.
+bool GrassEnclosed(int32_t width, int32_t height) {
   int32_t head = 0, tail = 0;
   const auto reach = [&](int x, int y) {
-    uint8_t& cell = Map[y * Width + x];
+    uint8_t& cell = Map[y * width + x];
     if (cell & (Road | Reached)) return;
     cell |= Reached;
-    Queue[tail++] = y * Width + x;
+    Queue[tail++] = y * width + x;
   };
-  for (int x = 0; x < Width; ++x) reach(x, 0), reach(x, Height - 1);
-  for (int y = 0; y < Height; ++y) reach(0, y), reach(Width - 1, y);
+  for (int x = 0; x < width; ++x) reach(x, 0), reach(x, height - 1);
+  for (int y = 0; y < height; ++y) reach(0, y), reach(width - 1, y);
   while (head < tail) {
     const int32_t at = Queue[head++];
-    const int x = at % Width, y = at / Width;
+    const int x = at % width, y = at / width;
     if (x > 0) reach(x - 1, y);
-    if (x + 1 < Width) reach(x + 1, y);
+    if (x + 1 < width) reach(x + 1, y);
     if (y > 0) reach(x, y - 1);
-    if (y + 1 < Height) reach(x, y + 1);
+    if (y + 1 < height) reach(x, y + 1);
   }
-  for (int32_t i = 0; i < Width * Height; ++i)
+  for (int32_t i = 0; i < width * height; ++i)
     if (!(Map[i] & (Road | Reached))) return true;
   return false;
 }
@@ -213,11 +214,11 @@ int CheckTrackByRows(const TrackArea& area, const TrackInfoFields& info, TrackWa
 int CheckTrackPixelByPixel(const TrackArea& area, const TrackInfoFields& info,
                            TrackWarning warnings[TrackWarningsMax]) {
   if (!AreaTaken(area)) return 0;
-  Width = area.Width;
-  Height = area.Height;
   MapRoad(area, info);
+  const int32_t width = area.Width;
   return Warn(
-      area, info, GrassEnclosed(), [](int x, int y) { return (Map[y * Width + x] & Road) != 0; }, warnings);
+      area, info, GrassEnclosed(area.Width, area.Height),
+      [width](int x, int y) { return (Map[y * width + x] & Road) != 0; }, warnings);
 }
 
 int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]) {
@@ -233,7 +234,7 @@ void TrackRoadRows(const TrackArea& area, const TrackInfoFields& info, RowMask* 
 
 int TrackWarningText(const TrackWarning& warning, const TrackInfoFields& info, char* text, int capacity) {
   if (capacity <= 0) return 0;
-  const unsigned startX = info.StartX64 / 64u, startY = info.StartY64 / 64u;
+  const unsigned startX = info.StartX64 / unsigned{StartScale}, startY = info.StartY64 / unsigned{StartScale};
   const uint16_t* p = info.Markers + 4 * (warning.Marker >= 1 && warning.Marker <= 4 ? warning.Marker - 1 : 0);
   int n = 0;
   const size_t room = static_cast<size_t>(capacity);

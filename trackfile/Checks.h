@@ -7,6 +7,7 @@
 
 #include "machine/Display.h"
 #include "machine/RowMask.h"
+#include "trackfile/Area.h"
 #include "trackfile/Layout.h"
 
 // Segment 4 is drawn into the area as a one-pixel grass line this many
@@ -30,15 +31,6 @@ struct TrackWarning {
 
 // One for the road, one for the start, one for each segment, one for laps.
 constexpr int TrackWarningsMax = 7;
-
-// An area of colours: ColourGrass is grass, every other colour road (as the
-// encoder takes them).  Row y starts at Colours + y * Stride.
-struct TrackArea {
-  const uint8_t* Colours = nullptr;
-  int32_t Width = 0;
-  int32_t Height = 0;
-  int32_t Stride = 0;
-};
 
 // The largest area the checks take: the whole display.
 constexpr int32_t TrackCheckPixelsMax = DisplayWidth * DisplayHeight;

@@ -1,6 +1,8 @@
 #include "trackfile/Encode.h"
 
-#include "machine/Display.h"
+#include <cstddef>
+
+#include "machine/Display.h"  // ColourGrass
 
 int RunCode(uint16_t length, uint8_t code[3]) {
   if (length < 255) {
@@ -29,7 +31,7 @@ uint32_t PutRun(ByteSink& sink, uint32_t length) {
   return bytes + static_cast<uint32_t>(count);
 }
 
-uint32_t EncodeAreaUsing(int32_t width, int32_t height, ByteSink& sink, RowPath path) {
+uint32_t EncodeAreaUsing(const TrackArea& pixels, int32_t width, int32_t height, ByteSink& sink, RowPath path) {
   if (width <= 0 || height <= 0) return 0;
   uint32_t bytes = 0;
   bool grass = true;     // the colour of the current run
@@ -38,11 +40,17 @@ uint32_t EncodeAreaUsing(int32_t width, int32_t height, ByteSink& sink, RowPath 
   // where the mask next changes from the run's colour, and may go on into
   // the next row.  A road run takes every pixel that is not grass, so each
   // pixel belongs to a run and the encoding always reaches the end of the
-  // area.  Pixels beyond the screen read as 0, road, as ReadPixel gives them.
-  const int32_t inside = width < DisplayWidth ? width : DisplayWidth;
+  // area.  Pixels beyond `pixels` read as 0, road, as ReadPixel gives them
+  // beyond the screen.
+  static const uint8_t Outside[RowMaskPixels] = {};
+  int32_t inside = width < pixels.Width ? width : pixels.Width;
+  if (inside > RowMaskPixels) inside = RowMaskPixels;
+  if (inside < 0) inside = 0;
   RowMask lawn;
   for (int32_t y = 0; y < height; ++y) {
-    MatchRow(ReadPixelRow(static_cast<int16_t>(y)), inside, ColourGrass, lawn, path);
+    const uint8_t* row =
+        y < pixels.Height ? pixels.Colours + static_cast<size_t>(y) * static_cast<size_t>(pixels.Stride) : Outside;
+    MatchRow(row, inside, ColourGrass, lawn, path);
     int x = 0;
     while (x < inside) {
       const int end = grass ? NextClearBit(lawn, x, inside) : NextSetBit(lawn, x, inside);
@@ -65,6 +73,6 @@ uint32_t EncodeAreaUsing(int32_t width, int32_t height, ByteSink& sink, RowPath 
   return bytes + PutRun(sink, length);
 }
 
-uint32_t EncodeArea(int32_t width, int32_t height, ByteSink& sink) {
-  return EncodeAreaUsing(width, height, sink, RowPathBuilt);
+uint32_t EncodeArea(const TrackArea& pixels, int32_t width, int32_t height, ByteSink& sink) {
+  return EncodeAreaUsing(pixels, width, height, sink, RowPathBuilt);
 }

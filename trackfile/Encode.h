@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "machine/RowMask.h"
+#include "trackfile/Area.h"
 #include "trackfile/Layout.h"
 
 constexpr uint32_t RunLengthMax = 65535;
@@ -19,10 +20,13 @@ int RunCode(uint16_t length, uint8_t code[3]);
 // in step.  Returns the number of bytes.
 uint32_t PutRun(ByteSink& sink, uint32_t length);
 
-// Encodes the area of `width` x `height` pixels at the top-left of the display,
-// read a row at a time (the colours ReadPixel gives, so whatever was drawn
-// last).  Colour 2 is grass; every other colour counts as road.  Returns the number of bytes handed to `sink`.
-uint32_t EncodeArea(int32_t width, int32_t height, ByteSink& sink);
+// Encodes the `width` x `height` pixels at the top-left of `pixels`, read a
+// row at a time (the display's area, DisplayTrackArea, for the picture as
+// drawn).  Colour 2 is grass; every other colour counts as road, and so do
+// the pixels outside `pixels` (x from pixels.Width on, y from pixels.Height
+// on), as ReadPixel gives them beyond the screen.  pixels.Width is at most
+// RowMaskPixels.  Returns the number of bytes handed to `sink`.
+uint32_t EncodeArea(const TrackArea& pixels, int32_t width, int32_t height, ByteSink& sink);
 // The same with the scalar or the vector form of the row reading; both give
 // the same bytes.  EncodeArea takes RowPathBuilt.
-uint32_t EncodeAreaUsing(int32_t width, int32_t height, ByteSink& sink, RowPath path);
+uint32_t EncodeAreaUsing(const TrackArea& pixels, int32_t width, int32_t height, ByteSink& sink, RowPath path);

@@ -172,7 +172,7 @@ void BeginTrackFile(const char* trackName, int32_t width, int32_t height) {
   uint32_t at = 0;
   ByteSink sink = {WriteToImage, &at};
   for (uint32_t i = 0; i < OffsetArea; ++i) PutByte(sink, 0x00);
-  const uint32_t n = EncodeArea(width, height, sink);
+  const uint32_t n = EncodeArea(DisplayTrackArea(), width, height, sink);
   AreaBytes = n;
   // The largest comment is not known yet; an area too large even for an
   // empty one is not written, and ends the run before the questions.

@@ -18,6 +18,7 @@
 #include "editor/Phases.h"
 #include "machine/Display.h"
 #include "trackfile/Encode.h"
+#include "trackfile/Layout.h"
 
 // The stamping only draws and reads pixels: it runs over the host that shows
 // nothing (hosts/NullHost.cpp), linked beside this file.
@@ -74,7 +75,7 @@ double RoadAndEncode(RowPath path) {
     kept.Count = 0;
     ByteSink sink = {Keep, &kept};
     StampRoadUsing(path);
-    EncodeAreaUsing(DisplayWidth, DisplayHeight, sink, path);
+    EncodeAreaUsing(DisplayTrackArea(), DisplayWidth, DisplayHeight, sink, path);
   }
   const double both = emscripten_get_now() - begin;
   for (int16_t y = 0; y < DisplayHeight; ++y) std::memcpy(Picture[path][y], ReadPixelRow(y), DisplayWidth);
@@ -93,7 +94,7 @@ double Median(std::vector<double> times) {
 
 int main() {
   OpenDisplay("");
-  TrackState.WidthBytes = DisplayWidth / 8;
+  TrackState.WidthBytes = DisplayWidth / PixelsPerWidthByte;
   TrackState.HeightPixels = DisplayHeight;
   constexpr int Runs = 15, Warmup = 5;
   const struct {

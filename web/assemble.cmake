@@ -6,7 +6,8 @@
 # manifest (a page from file:// cannot be installed).
 # The sender (LINK, its wasm inside) and its buttons (send.js) are inlined
 # in both.  The page script's constants, written from the C++ tables
-# (web/PageConstants.cpp), take the place of its "// <page constants>" line.
+# (web/PageConstants.cpp), take the place of its "// <page constants>" line,
+# and its pure core (web/page-core.js) that of its "// <page core>" line.
 #   cmake -DWEB=web-folder -DOUT=page.html -DICON=icon.svg -DCONSTANTS=page-constants.js
 #         (-DSCRIPT=name.js | -DINLINE=file.js) -DLINK=link.js -P assemble.cmake
 file(READ ${WEB}/index.html page)
@@ -18,6 +19,14 @@ if(constants_at EQUAL -1)
   message(FATAL_ERROR "${WEB}/page.js has no \"// <page constants>\" line for its constants")
 endif()
 string(REPLACE "  // <page constants>\n" "${constants}" script "${script}")
+# The page's pure core (page-core.js, tested alone under node) takes the
+# place of the "// <page core>" line, after the constants it uses.
+file(READ ${WEB}/page-core.js core)
+string(FIND "${script}" "  // <page core>\n" core_at)
+if(core_at EQUAL -1)
+  message(FATAL_ERROR "${WEB}/page.js has no \"// <page core>\" line for its core")
+endif()
+string(REPLACE "  // <page core>\n" "${core}" script "${script}")
 if(DEFINED INLINE)
   file(READ ${INLINE} program)
   # Inside a <script> element only "</script" can end it early.

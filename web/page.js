@@ -10,6 +10,9 @@
   // written from the C++ tables when the page is assembled (web/PageConstants.cpp).
   // <page constants>
 
+  // The pure core (web/page-core.js), put in its place when the page is assembled.
+  // <page core>
+
   // The run's working folder in the program's memory (hosts/WebHost.cpp).
   const RunFolder = '/tracks';
   const OpenedFolder = '/opened';  // where an opened track lies, apart from the run's folder
@@ -103,38 +106,17 @@
   // ---- The console pane: a small terminal that takes text as the console
   // writes it (line breaks, and "\b \b" to rub out a character).
   const Terminal = {
-    lines: [''],  // code points as strings, the last is the cursor's line
-    column: 0,
-    decoder: new TextDecoder('utf-8'),
+    model: new TerminalText(),
     clear() {
-      this.lines = [''];
-      this.column = 0;
-      this.decoder = new TextDecoder('utf-8');
+      this.model = new TerminalText();
       this.render();
     },
     write(bytes) {
-      const text = this.decoder.decode(bytes, { stream: true });
-      let line = Array.from(this.lines[this.lines.length - 1]);
-      for (const c of text) {
-        if (c === '\n') {
-          this.lines[this.lines.length - 1] = line.join('');
-          this.lines.push('');
-          line = [];
-          this.column = 0;
-        } else if (c === '\r') {
-          this.column = 0;
-        } else if (c === '\b') {
-          if (this.column > 0) this.column--;
-        } else {
-          while (line.length < this.column) line.push(' ');
-          line[this.column++] = c;
-        }
-      }
-      this.lines[this.lines.length - 1] = line.join('');
+      this.model.write(bytes);
       this.scheduleRender();
     },
     text() {
-      return this.lines.join('\n');
+      return this.model.text();
     },
     pending: false,
     scheduleRender() {
@@ -146,10 +128,11 @@
       });
     },
     render() {
-      const last = Array.from(this.lines[this.lines.length - 1]);
-      const before = this.lines.slice(0, -1).map(l => l + '\n').join('') + last.slice(0, this.column).join('');
-      const under = this.column < last.length ? last[this.column] : ' ';
-      const after = last.slice(this.column + 1).join('');
+      const { lines, column } = this.model;
+      const last = Array.from(lines[lines.length - 1]);
+      const before = lines.slice(0, -1).map(l => l + '\n').join('') + last.slice(0, column).join('');
+      const under = column < last.length ? last[column] : ' ';
+      const after = last.slice(column + 1).join('');
       const cursor = document.createElement('span');
       cursor.className = 'cursor';
       cursor.textContent = under;
@@ -392,30 +375,16 @@
       this.module = null;
     }
 
-    // The program's requests.
-    // A move followed by a button change ends a batch: the program takes
-    // the change at its next request, after it has read the new position,
-    // so a press that comes with its move (a tap, a quick click) is placed
-    // where it happened.
+    // The program's requests: a batch of records (batchLength), one line
+    // of typed bytes at most (consoleLength).
     takeEvents(heap32, at, capacity) {
-      let n = Math.min(capacity, this.events.length);
-      for (let i = 0; i + 1 < n; ++i) {
-        if (this.events[i][0] === EventPointer && this.events[i + 1][0] === EventButtons) {
-          n = i + 1;
-          break;
-        }
-      }
+      const n = batchLength(this.events, capacity);
       for (let i = 0; i < n; ++i) heap32.set(this.events[i], at + RecordInts * i);
       this.events.splice(0, n);
       return n;
     }
-    // One line at most: what is typed ahead of the line a question reads
-    // stays here, so that the host can hand it to the display's keyboard,
-    // in order, if the display opens first.
     takeConsole(heapU8, at, capacity) {
-      let n = Math.min(capacity, this.consoleBytes.length);
-      const lineEnd = this.consoleBytes.indexOf(0x0A);
-      if (lineEnd >= 0 && lineEnd + 1 < n) n = lineEnd + 1;
+      const n = consoleLength(this.consoleBytes, capacity);
       for (let i = 0; i < n; ++i) heapU8[at + i] = this.consoleBytes[i];
       this.consoleBytes.splice(0, n);
       return n;
@@ -569,13 +538,7 @@
     // The page's side.
     post(record) {
       if (this.ended) return;
-      const last = this.events[this.events.length - 1];
-      if (record[0] === EventPointer && last && last[0] === EventPointer) {
-        last[1] = record[1];  // moves in a row: only the newest position counts
-        last[2] = record[2];
-      } else {
-        this.events.push(Int32Array.from(record));
-      }
+      addRecord(this.events, record);
       this.wakeSoon();
     }
     type(bytes) {
@@ -652,7 +615,7 @@
       hint: "What the calculator's VAR-LINK screen shows for the track; it may be empty." },
   ];
   function currentQuestion() {
-    const line = Terminal.lines[Terminal.lines.length - 1];
+    const line = Terminal.model.lines[Terminal.model.lines.length - 1];
     return Questions.find(q => line.startsWith(q.prompt)) || null;
   }
 
@@ -699,39 +662,8 @@
     }, e => run.failed(e));
   }
 
-  // ---- Keys.
-  function isCtrlBreak(e) {
-    return e.ctrlKey && (e.code === 'Pause' || e.key === 'Pause' || e.key === 'Cancel');
-  }
-
-  // One printable character as the key gives it, or null.
-  function printable(e) {
-    if (e.isComposing || (e.metaKey) || (e.ctrlKey && !e.altKey)) return null;
-    const chars = Array.from(e.key);
-    if (chars.length !== 1) return null;
-    const c = chars[0];
-    return c >= ' ' && c !== '\x7f' ? c : null;
-  }
-
-  // The key as the program's keyboard queue takes it, or null.
-  function queueRecord(e) {
-    if (e.key in TwoCodeKeys) return [EventTwoCode, TwoCodeKeys[e.key], 0, 0];
-    if (e.key in ControlKeys && !e.altKey) return [EventCharacter, 1, ControlKeys[e.key], 0];
-    if (e.ctrlKey && !e.altKey && !e.metaKey && /^Key[A-Z]$/.test(e.code)) {
-      // Ctrl with a letter is a control character (Ctrl+C is 3, an ordinary key).
-      return [EventCharacter, 1, e.code.charCodeAt(3) - 64, 0];
-    }
-    const c = printable(e);
-    if (c === null) return null;
-    return characterRecord(c);
-  }
-
-  function characterRecord(c) {
-    const bytes = encoder.encode(c);
-    let packed = 0;
-    for (let i = 0; i < bytes.length && i < 4; ++i) packed |= bytes[i] << (8 * i);
-    return [EventCharacter, bytes.length, packed, 0];
-  }
+  // ---- Keys: isCtrlBreak, printable, queueRecord and characterRecord are
+  // in the core.
 
   // ---- The answer field.  At a question the answer is edited in a real
   // field (a touch screen brings up its keyboard for it, an input method

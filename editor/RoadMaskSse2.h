@@ -1,0 +1,24 @@
+// The SSE2 forms of the whole-area road's row work (RoadMask.cpp calls them
+// for RowPathVector; tests hold them equal to the scalar forms there).  Only
+// in builds that hold the SSE2 forms (VELMORA_ROW_SSE2).
+#pragma once
+#include "editor/Phases.h"
+#include "editor/RoadMaskLevels.h"
+#include "machine/RowMask.h"
+
+#ifdef VELMORA_ROW_SSE2
+
+// Rows y to last hold the same centre pixels `row`: ORs into each target
+// row (0 to rows - 1) within `radius` of them the widening of its distance
+// to the nearest of them.  The target rows hold their words in the order of
+// the registers (words i and i + 5 side by side) until PutWordsInOrderSse2.
+void StampRowsSse2(const RowMask& row, int y, int last, RowMask* target, int rows, int radius,
+                   const DiscLevels& levels);
+
+// Puts a target row's words back in order after the rows are stamped.
+void PutWordsInOrderSse2(RowMask& row);
+
+// ListRowPoints' vector form, with the same slack at the end of the list.
+int32_t ListRowPointsSse2(const RowMask& mask, int16_t y, CentrePoint* out);
+
+#endif
