@@ -845,20 +845,28 @@ TEST(TerminalConsole, ABackgroundJobEndsOnEachEndingSignalWithItsStatus) {
   }
 }
 
+// Runs the editor in the foreground of `shell`, types `typed` at the name
+// question and stops the editor with Ctrl-Z.
+void RunTheEditorAndStopIt(ShellSession& shell, const std::string& typed) {
+  const size_t from = shell.Screen.size();
+  shell.Type("'" + ScriptedEditor() + "' events.txt 2>err.txt\r");
+  ASSERT_NE(shell.WaitFor(NamePrompt, from, 5000), std::string::npos) << shell.Screen;
+  ASSERT_TRUE(shell.WaitJobReading(5000));
+  shell.Type(typed);
+  // Ctrl-Z throws away the input not yet read: it comes once `typed` has been.
+  ASSERT_NE(shell.WaitFor(NamePrompt + typed, from, 5000), std::string::npos);
+  shell.Type("\x1a");
+  ASSERT_NE(shell.WaitFor("Stopped", from, 5000), std::string::npos) << shell.Screen;
+}
+
 void StopSendToTheBackgroundAndKill(long& status, std::string& screen) {
   const std::string dir = FreshDir();
   std::ofstream(dir + "/events.txt") << EndDrawing;
   ShellSession shell;
   SKIP_WITHOUT_SHELL(shell.Start(dir));
-  size_t from = shell.Screen.size();
-  shell.Type("'" + ScriptedEditor() + "' events.txt 2>err.txt\r");
-  ASSERT_NE(shell.WaitFor(NamePrompt, from, 5000), std::string::npos) << shell.Screen;
-  ASSERT_TRUE(shell.WaitJobReading(5000));
-  shell.Type("OV");
-  ASSERT_NE(shell.WaitFor(NamePrompt + "OV", from, 5000), std::string::npos);
-  shell.Type("\x1a");
-  ASSERT_NE(shell.WaitFor("Stopped", from, 5000), std::string::npos) << shell.Screen;
-  from = shell.Screen.size();
+  RunTheEditorAndStopIt(shell, "OV");
+  if (::testing::Test::HasFatalFailure()) return;
+  const size_t from = shell.Screen.size();
   shell.Type("bg; echo \"job $(jobs -p %1)\"\r");
   const long job = shell.NumberAfter("job ", from, 5000);
   ASSERT_GT(job, 0) << shell.Screen.substr(from);
@@ -909,16 +917,9 @@ TEST(TerminalConsole, AfterCtrlZAndFgTheQuestionAndTheAnswerSoFarShowAgain) {
   std::ofstream(dir + "/events.txt") << EndDrawing;
   ShellSession shell;
   SKIP_WITHOUT_SHELL(shell.Start(dir));
-  size_t from = shell.Screen.size();
-  shell.Type("'" + ScriptedEditor() + "' events.txt 2>err.txt\r");
-  ASSERT_NE(shell.WaitFor(NamePrompt, from, 5000), std::string::npos) << shell.Screen;
-  ASSERT_TRUE(shell.WaitJobReading(5000));
-  shell.Type("ZT");
-  // Ctrl-Z throws away the input not yet read: it comes once ZT has been.
-  ASSERT_NE(shell.WaitFor(NamePrompt + "ZT", from, 5000), std::string::npos);
-  shell.Type("\x1a");
-  ASSERT_NE(shell.WaitFor("Stopped", from, 5000), std::string::npos) << shell.Screen;
-  from = shell.Screen.size();
+  RunTheEditorAndStopIt(shell, "ZT");
+  if (HasFatalFailure()) return;
+  const size_t from = shell.Screen.size();
   shell.Type("fg\r");
   ASSERT_TRUE(shell.WaitJobReading(5000));
   for (const long until = NowMs() + 100; NowMs() < until;) shell.Drain(5);
