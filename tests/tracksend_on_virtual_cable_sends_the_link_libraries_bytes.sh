@@ -11,10 +11,6 @@ set -u
 BUILD=${1:?build folder}
 SRC=${2:?source folder}
 GOLDEN=$SRC/tests/golden
-if ! unshare --ipc true 2>/dev/null; then
-  echo "unshare --ipc is not available here: skipped"
-  exit 77
-fi
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 passed=0 failed=0

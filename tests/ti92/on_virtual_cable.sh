@@ -4,6 +4,11 @@
 # so parallel runs would meet).  Leaves the stand-in's transcript in
 # $WORK/transcript, COMMAND's standard error in $WORK/err and its status in
 # $status.  Needs BUILD and WORK; standard input is COMMAND's.
+# Where no IPC namespace can be made the sourcing test is skipped.
+if ! unshare --ipc true 2>/dev/null; then
+  echo "unshare --ipc is not available here: skipped"
+  exit 77
+fi
 cat >"$WORK/pair.sh" <<'PAIR'
 work=$1 build=$2; shift 2
 s=(); while [ "$1" != "--" ]; do s+=("$1"); shift; done; shift
