@@ -31,6 +31,10 @@ constexpr RowPath RowPathBuilt = RowPathScalar;
 // row[0] to row[width - 1] only.
 void MatchRow(const uint8_t* row, int width, uint8_t colour, RowMask& mask, RowPath path);
 
+// What MatchRow gives for `first` and for `second`, from one read of the row.
+void MatchRowPair(const uint8_t* row, int width, uint8_t first, RowMask& firstMask, uint8_t second,
+                  RowMask& secondMask, RowPath path);
+
 // Writes `colour` into row[x] for every bit x set in `mask`; the other
 // pixels keep theirs.  `row` holds RowMaskPixels colours.
 void PaintRow(uint8_t* row, const RowMask& mask, uint8_t colour, RowPath path);
@@ -52,5 +56,7 @@ int NextClearBit(const RowMask& mask, int from, int end);
 // pixels among the first `width`, clears every other bit, and returns the
 // first x it did not look at, from which the caller matches the tail.
 int MatchBlocksSse2(const uint8_t* row, int width, uint8_t colour, RowMask& mask);
+int MatchBlocksPairSse2(const uint8_t* row, int width, uint8_t first, RowMask& firstMask, uint8_t second,
+                        RowMask& secondMask);
 void PaintRowSse2(uint8_t* row, const RowMask& mask, uint8_t colour);
 #endif

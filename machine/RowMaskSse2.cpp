@@ -43,6 +43,33 @@ int MatchBlocksSse2(const uint8_t* row, int width, uint8_t colour, RowMask& mask
   return x;
 }
 
+int MatchBlocksPairSse2(const uint8_t* row, int width, uint8_t first, RowMask& firstMask, uint8_t second,
+                        RowMask& secondMask) {
+  const __m128i a = _mm_set1_epi8(static_cast<char>(first)), b = _mm_set1_epi8(static_cast<char>(second));
+  auto bits = [](__m128i v, __m128i pattern) {
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern))));
+  };
+  int w = 0;
+  for (; 64 * (w + 1) <= width; ++w) {
+    uint64_t wordA = 0, wordB = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 64 * w + 16 * k));
+      wordA |= bits(v, a) << (16 * k);
+      wordB |= bits(v, b) << (16 * k);
+    }
+    firstMask.Word[w] = wordA;
+    secondMask.Word[w] = wordB;
+  }
+  for (int rest = w; rest < RowMaskWords; ++rest) firstMask.Word[rest] = secondMask.Word[rest] = 0;
+  int x = 64 * w;
+  for (; x + 16 <= width; x += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    firstMask.Word[w] |= bits(v, a) << (x & 63);
+    secondMask.Word[w] |= bits(v, b) << (x & 63);
+  }
+  return x;
+}
+
 void PaintRowSse2(uint8_t* row, const RowMask& mask, uint8_t colour) {
   const __m128i fill = _mm_set1_epi8(static_cast<char>(colour));
   for (int w = 0; w < RowMaskWords; ++w) {
