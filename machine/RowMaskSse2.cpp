@@ -49,10 +49,14 @@ int MatchBlocksPairSse2(const uint8_t* row, int width, uint8_t first, RowMask& f
   auto bits = [](__m128i v, __m128i pattern) {
     return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern))));
   };
-  int w = 0;
-  for (; 64 * (w + 1) <= width; ++w) {
+  const int blocks = width / 16;
+  // Each word gathered in registers and stored once (the two masks may not
+  // be told apart from each other by the compiler), the words past the
+  // blocks 0.
+  for (int w = 0; w < RowMaskWords; ++w) {
     uint64_t wordA = 0, wordB = 0;
-    for (int k = 0; k < 4; ++k) {
+    const int here = blocks - 4 * w < 4 ? blocks - 4 * w : 4;
+    for (int k = 0; k < here; ++k) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 64 * w + 16 * k));
       wordA |= bits(v, a) << (16 * k);
       wordB |= bits(v, b) << (16 * k);
@@ -60,14 +64,7 @@ int MatchBlocksPairSse2(const uint8_t* row, int width, uint8_t first, RowMask& f
     firstMask.Word[w] = wordA;
     secondMask.Word[w] = wordB;
   }
-  for (int rest = w; rest < RowMaskWords; ++rest) firstMask.Word[rest] = secondMask.Word[rest] = 0;
-  int x = 64 * w;
-  for (; x + 16 <= width; x += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-    firstMask.Word[w] |= bits(v, a) << (x & 63);
-    secondMask.Word[w] |= bits(v, b) << (x & 63);
-  }
-  return x;
+  return 16 * blocks;
 }
 
 void PaintRowSse2(uint8_t* row, const RowMask& mask, uint8_t colour) {
