@@ -5,13 +5,15 @@
 // shift-and-OR steps on the whole row, and each widening is ORed into the
 // rows |dy| away that take it.  Consecutive rows with the same centre pixels
 // (a vertical stretch of line) are taken together: a target row takes the
-// widening of its distance to the nearest of them.  The SSE2 forms are in
-// RoadMaskSse2.cpp.
+// widening of its distance to the nearest of them.  Only the words the road
+// can reach are worked on.  The SSE2 forms are in RoadMaskSse2.cpp, the
+// AVX2 form in RoadMaskAvx2.cpp.
 #include "editor/RoadMask.h"
 
 #include <cstring>
 
 #include "editor/RoadMaskLevels.h"
+#include "editor/RoadMaskAvx2.h"
 #include "editor/RoadMaskSse2.h"
 
 namespace {
@@ -77,7 +79,7 @@ int ReachedWords(const RowMask* source, int rows, int widest) {
 
 int32_t ListRowPoints(const RowMask& mask, int16_t y, CentrePoint* out, RowPath path) {
 #ifdef VELMORA_ROW_SSE2
-  if (path == RowPathVector) return ListRowPointsSse2(mask, y, out);
+  if (path != RowPathScalar) return ListRowPointsSse2(mask, y, out);
 #else
   (void)path;
 #endif
@@ -100,7 +102,14 @@ void DilateByDisc(const RowMask* source, RowMask* target, int rows, int radius, 
   // How many words a row's pixels can reach beyond their own.
   const int reach = (widest + 63) / 64;
 #ifdef VELMORA_ROW_SSE2
-  const int registers = (words + 1) / 2;
+  // The AVX2 form keeps the target rows in order, four words a register;
+  // the SSE2 form pairs words i and i + registers.
+#ifdef VELMORA_ROW_AVX2
+  const bool wide = path == RowPathWide && RowAvx2Available();
+#else
+  const bool wide = false;
+#endif
+  const int registers = wide ? (words + 3) / 4 : (words + 1) / 2;
   int touchedTop = rows, touchedBottom = -1;
 #endif
   for (int y = 0; y < rows;) {
@@ -115,8 +124,12 @@ void DilateByDisc(const RowMask* source, RowMask* target, int rows, int radius, 
     int last = y;
     while (last + 1 < rows && SameRow(source[last + 1], row, words)) ++last;
 #ifdef VELMORA_ROW_SSE2
-    if (path == RowPathVector) {
-      StampRowsSse2(row, y, last, target, rows, radius, levels, registers);
+    if (path != RowPathScalar) {
+#ifdef VELMORA_ROW_AVX2
+      if (wide) StampRowsAvx2(row, y, last, target, rows, radius, levels, registers);
+      else
+#endif
+        StampRowsSse2(row, y, last, target, rows, radius, levels, registers);
       if (touchedTop == rows) touchedTop = y - radius < 0 ? 0 : y - radius;
       touchedBottom = last + radius >= rows ? rows - 1 : last + radius;
       y = last + 1;
@@ -142,7 +155,7 @@ void DilateByDisc(const RowMask* source, RowMask* target, int rows, int radius, 
     y = last + 1;
   }
 #ifdef VELMORA_ROW_SSE2
-  if (path == RowPathVector)
+  if (path != RowPathScalar && !wide)
     for (int t = touchedTop; t <= touchedBottom; ++t) PutWordsInOrderSse2(target[t], registers);
 #endif
 }

@@ -99,7 +99,7 @@ void MatchRow(const uint8_t* row, int width, uint8_t colour, RowMask& mask, RowP
   if (width < 0) width = 0;
   if (width > RowMaskPixels) width = RowMaskPixels;
 #ifdef VELMORA_ROW_SSE2
-  if (path == RowPathVector) {
+  if (path != RowPathScalar) {
     MatchTail(row, MatchBlocksSse2(row, width, colour, mask), width, colour, mask);
     return;
   }
@@ -114,8 +114,14 @@ void MatchRowPair(const uint8_t* row, int width, uint8_t first, RowMask& firstMa
   if (width < 0) width = 0;
   if (width > RowMaskPixels) width = RowMaskPixels;
 #ifdef VELMORA_ROW_SSE2
-  if (path == RowPathVector) {
+  if (path != RowPathScalar) {
+#ifdef VELMORA_ROW_AVX2
+    const bool wide = path == RowPathWide && RowAvx2Available();
+    const int from = wide ? MatchBlocksPairAvx2(row, width, first, firstMask, second, secondMask)
+                          : MatchBlocksPairSse2(row, width, first, firstMask, second, secondMask);
+#else
     const int from = MatchBlocksPairSse2(row, width, first, firstMask, second, secondMask);
+#endif
     MatchTail(row, from, width, first, firstMask);
     MatchTail(row, from, width, second, secondMask);
     return;
@@ -127,8 +133,11 @@ void MatchRowPair(const uint8_t* row, int width, uint8_t first, RowMask& firstMa
 }
 
 void PaintRow(uint8_t* row, const RowMask& mask, uint8_t colour, RowPath path) {
+#ifdef VELMORA_ROW_AVX2
+  if (path == RowPathWide && RowAvx2Available()) return PaintRowAvx2(row, mask, colour);
+#endif
 #ifdef VELMORA_ROW_SSE2
-  if (path == RowPathVector) return PaintRowSse2(row, mask, colour);
+  if (path != RowPathScalar) return PaintRowSse2(row, mask, colour);
 #else
   (void)path;
 #endif

@@ -1,6 +1,6 @@
 // The road drawn as one operation on the whole area must be the picture of
-// one FillPieSlice per white pixel, in both forms of the row operations
-// (scalar and vector), with the same list of centre points; and the row
+// one FillPieSlice per white pixel, in every form of the row operations
+// (scalar, vector and wide), with the same list of centre points; and the row
 // operations it is built from must give what a pixel-by-pixel loop gives.
 #include <gtest/gtest.h>
 
@@ -23,8 +23,12 @@ namespace {
 
 using Picture = DisplayPicture;
 
-const RowPath Paths[] = {RowPathScalar, RowPathVector};
-const char* PathName(RowPath path) { return path == RowPathScalar ? "scalar" : "vector"; }
+// Every form: the wide one runs the AVX2 forms where this processor has
+// them (the machines the tests run on do), else the vector forms.
+const RowPath Paths[] = {RowPathScalar, RowPathVector, RowPathWide};
+const char* PathName(RowPath path) {
+  return path == RowPathScalar ? "scalar" : path == RowPathVector ? "vector" : "wide";
+}
 
 Picture Snapshot() { return Picture(DisplayPixels(), DisplayPixels() + DisplayWidth * DisplayHeight); }
 
