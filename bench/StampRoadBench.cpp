@@ -3,8 +3,9 @@
 // clicks (both about 44,000 white pixels) and a typical oval (about 1,500).
 //
 // RoadAndEncode is what a run does between the drawing and the writing of
-// the file: StampRoad (scan, stamp) and EncodeArea of the full 640x480 area,
-// in the vector and the scalar form of the row operations.  Beside it, for
+// the file: StampRoad (scan, stamp) and the encoding of the full 640x480
+// area from the grass rows the stamping kept, in the form the program uses
+// (AVX2 where the processor has it), the SSE2 and the scalar form.  Beside it, for
 // scale, in the same run: the per-disc loop it replaced (one FillPieSlice
 // per white pixel and one ReadPixel per pixel of the encoding), the discs
 // filled pixel by pixel, and one memset of the whole picture.  The parts on
@@ -242,9 +243,11 @@ void BM_InPlacePassWholePicture(benchmark::State& state) {
 
 #define VELMORA_ROAD_BENCH(name, ...) BENCHMARK_CAPTURE(name, __VA_ARGS__)->Unit(benchmark::kMicrosecond)
 
-VELMORA_ROAD_BENCH(RoadAndEncode, ZigZag, ZigZagClicks, RowPathVector);
-VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicks, RandomClicks, RowPathVector);
-VELMORA_ROAD_BENCH(RoadAndEncode, Oval, OvalClicks, RowPathVector);
+// The form the program uses (AVX2 where the processor has it), then the
+// SSE2 and the scalar forms.
+VELMORA_ROAD_BENCH(RoadAndEncode, ZigZag, ZigZagClicks, RowPathBuilt);
+VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicks, RandomClicks, RowPathBuilt);
+VELMORA_ROAD_BENCH(RoadAndEncode, Oval, OvalClicks, RowPathBuilt);
 // The same shapes in narrower areas: 240 pixels (15 words, the narrowest), 320, 480.
 #define VELMORA_ROAD_AT_WIDTH(shape, clicks, width) \
   BENCHMARK_CAPTURE(RoadAndEncodeAtWidth, shape##width, clicks, width)->Name("RoadAndEncode/" #shape #width)->Unit(benchmark::kMicrosecond)
@@ -256,6 +259,9 @@ VELMORA_ROAD_AT_WIDTH(ZigZag, ZigZagClicks, 320);
 VELMORA_ROAD_AT_WIDTH(ZigZag, ZigZagClicks, 480);
 VELMORA_ROAD_AT_WIDTH(RandomClicks, RandomClicks, 240);
 VELMORA_ROAD_AT_WIDTH(RandomClicks, RandomClicks, 480);
+VELMORA_ROAD_BENCH(RoadAndEncode, ZigZagSse2, ZigZagClicks, RowPathVector);
+VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicksSse2, RandomClicks, RowPathVector);
+VELMORA_ROAD_BENCH(RoadAndEncode, OvalSse2, OvalClicks, RowPathVector);
 VELMORA_ROAD_BENCH(RoadAndEncode, ZigZagScalar, ZigZagClicks, RowPathScalar);
 VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicksScalar, RandomClicks, RowPathScalar);
 VELMORA_ROAD_BENCH(RoadAndEncode, OvalScalar, OvalClicks, RowPathScalar);
