@@ -551,7 +551,12 @@
       if (!waiter) return;
       this.waiter = null;
       clearTimeout(this.timer);
-      this.timer = setTimeout(waiter, 0);
+      // Woken in the task of the input itself, once the handler that posted
+      // it has returned (what one handler posts reaches the program as one
+      // batch), so that a frame the program shows for it is drawn in the
+      // browser's next frame.  A timer would wait longer: after input the
+      // browser runs timers only once it has drawn a frame.
+      queueMicrotask(waiter);
     }
     // The end of a run throws ExitStatus out of the program; anything else
     // is a fault worth showing.
