@@ -44,7 +44,6 @@
   const openButton = document.getElementById('open-track');
   const openFile = document.getElementById('open-file');
   const context = canvas.getContext('2d', { alpha: false });
-  const image = context.createImageData(DisplayWidth, DisplayHeight);
   const encoder = new TextEncoder();
 
   // ---- The display's place: the largest whole factor of CSS pixels that
@@ -373,6 +372,7 @@
       this.answeredAt = 0;     // when Enter was last typed at a question
       this.wantsKeys = false; // the program polls the keyboard on the display
       this.module = null;
+      this.frame = null;       // the ImageData over the frame in the program's memory
     }
 
     // The program's requests: a batch of records (batchLength), one line
@@ -392,10 +392,15 @@
     write(bytes) {
       if (this === current) Terminal.write(bytes);
     }
-    showFrame(rgba) {
+    // The frame lies in the program's memory, `rows` rows from `top` new.
+    showFrame(rgba, width, height, top, rows) {
       if (this !== current) return;
-      image.data.set(rgba);
-      context.putImageData(image, 0, 0);
+      // Put on the canvas straight from there, without a copy: the view is
+      // made anew only when the memory has grown (the old one is then empty).
+      if (!this.frame || this.frame.data.buffer !== rgba.buffer || this.frame.data.byteOffset !== rgba.byteOffset) {
+        this.frame = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height);
+      }
+      if (rows > 0) context.putImageData(this.frame, 0, 0, 0, top, width, rows);
       if (!this.firstFrameAt) {
         // The time the frame reaches the screen: the next animation frame.
         requestAnimationFrame(() => {
