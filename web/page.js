@@ -102,6 +102,26 @@
     focusSink();
   });
 
+  // ---- The cursor blinks while a question waits, every half second from a
+  // timer, shown at once whenever it moves.  The browser then draws a frame
+  // at each change only; an endless CSS animation had it draw every frame,
+  // so that the frame after a key waited for the next one.
+  const CursorBlinkMs = 500;
+  const cursorBlink = {
+    timer: 0,
+    restart(on) {
+      clearInterval(this.timer);
+      this.timer = 0;
+      const cursor = consoleText.querySelector('.cursor');
+      if (cursor) cursor.classList.remove('off');
+      if (!on) return;
+      this.timer = setInterval(() => {
+        const shown = consoleText.querySelector('.cursor');
+        if (shown) shown.classList.toggle('off');
+      }, CursorBlinkMs);
+    },
+  };
+
   // ---- The console pane: a small terminal that takes text as the console
   // writes it (line breaks, and "\b \b" to rub out a character).
   const Terminal = {
@@ -136,6 +156,7 @@
       cursor.className = 'cursor';
       cursor.textContent = under;
       consoleText.replaceChildren(document.createTextNode(before), cursor, document.createTextNode(after));
+      if (document.body.classList.contains('reading')) cursorBlink.restart(true);
       consolePane.scrollTop = consolePane.scrollHeight;
     },
   };
@@ -586,7 +607,10 @@
     else if (run && (run.isReading || run.isAwaiting)) state = 'question';
     else if (run && run.module) state = 'running';
     document.body.dataset.state = state;
-    document.body.classList.toggle('reading', state === 'question');
+    if (document.body.classList.contains('reading') !== (state === 'question')) {
+      document.body.classList.toggle('reading', state === 'question');
+      cursorBlink.restart(state === 'question');
+    }
     // Shown or not, the button keeps its place, so that the picture never
     // moves under a finger about to tap it.
     const keyWanted = state === 'display' && run.wantsKeys;
