@@ -77,9 +77,11 @@
     canvas.dataset.scale = String(scale);
     canvas.dataset.zoom = String(zoom);
   }
+  // The observer places it first in the page's first frame, once the page
+  // is laid out: placing it here would have the browser lay the page out
+  // before the program has even been fetched.
   new ResizeObserver(placeCanvas).observe(screen);
   window.addEventListener('resize', placeCanvas);
-  placeCanvas();
 
   // Page pixels to display pixels, at any scale and pixel density; outside
   // the picture the values run beyond 0..639, 0..479, and the driver confines.
@@ -128,7 +130,7 @@
     model: new TerminalText(),
     clear() {
       this.model = new TerminalText();
-      this.render();
+      this.scheduleRender();
     },
     write(bytes) {
       this.model.write(bytes);
