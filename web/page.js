@@ -163,6 +163,23 @@
     },
   };
 
+  // ---- The served page starts fetching and compiling the program's wasm in
+  // its head, while the page is read and laid out (velmoraProgram, a promise
+  // of the compiled module): an instance is then made of that module, which
+  // fails as the program's own loading would (onAbort).  Elsewhere the
+  // program loads its wasm itself.
+  function fromEarlyProgram(options) {
+    const early = window.velmoraProgram;
+    if (!early) return options;
+    options.instantiateWasm = (imports, receive) => {
+      early.then(module => WebAssembly.instantiate(module, imports).then(instance => ({ instance, module })))
+        .then(({ instance, module }) => receive(instance, module),
+          e => options.onAbort && options.onAbort('failed to prepare the wasm: ' + e));
+      return {};
+    };
+    return options;
+  }
+
   // ---- The inspector: an instance of the program that never runs the
   // editor, whose reader, checks and picture are velmora-trackinfo's
   // (web/Inspect.cpp).  Its display is its own, drawn for nobody else.
@@ -170,17 +187,25 @@
     takeEvents: () => 0, takeConsole: () => 0, write() {}, showFrame() {}, display() {}, title() {},
     reading() {}, awaiting() {}, end() {}, keysWanted() {}, wait() {},
   };
-  const inspectorReady = createVelmoraTrackEdit({
-    noInitialRun: true,
-    page: quietPage,
-    print: text => console.log(text),
-    printErr: text => console.log(text),
-  });
+  // Made at its first use, so that loading the page makes only the run's
+  // instance.
+  let inspectorReady = null;
+  function inspector() {
+    if (!inspectorReady) {
+      inspectorReady = createVelmoraTrackEdit(fromEarlyProgram({
+        noInitialRun: true,
+        page: quietPage,
+        print: text => console.log(text),
+        printErr: text => console.log(text),
+      }));
+    }
+    return inspectorReady;
+  }
 
   // What the inspector makes of `bytes` named `name`: { sound, warnings,
   // report (its text), picture (ImageData of the area, or null) }.
   async function inspect(name, bytes) {
-    const m = await inspectorReady;
+    const m = await inspector();
     m.HEAPU8.set(bytes.subarray(0, TrackFileSizeMax + 1), m._InspectFileBuffer());
     m.stringToUTF8(name, m._InspectNameBuffer(), m._InspectNameCapacity());
     const warnings = m._InspectTrack(bytes.length);
@@ -692,7 +717,7 @@
       onAbort: what => run.failed(new Error('the program aborted: ' + what)),
     };
     // A fresh instance for every run: the program's state is one run's.
-    createVelmoraTrackEdit(options).then(module => {
+    createVelmoraTrackEdit(fromEarlyProgram(options)).then(module => {
       run.module = module;
       if (run === current) updateState();
     }, e => run.failed(e));
