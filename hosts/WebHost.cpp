@@ -94,6 +94,18 @@ uint32_t CanvasColour(uint32_t rgb) {
   return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
+// The frame's memory written once before its first use: nothing is coloured
+// yet.  Done while the questions are answered (at the first answer's
+// first byte), the first touch of its 1.8 MB is not paid when the display
+// opens.
+void StartFrame() {
+  if (FrameStarted) return;
+  std::memset(ColouredIndex, 0xFF, sizeof ColouredIndex);
+  std::memset(IndexFrame, 0, sizeof IndexFrame);
+  std::memset(Frame, 0, sizeof Frame);
+  FrameStarted = true;
+}
+
 // Each frame: the display with its annotations and the cursor, as palette
 // indices, then in the canvas's colours where they changed, and the rows
 // that changed handed to the page (the whole frame when the display has just
@@ -102,10 +114,7 @@ void Present() {
   ShownContent = ComposeFrame(IndexFrame);
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = CanvasColour(Palette16[i]);
-  if (!FrameStarted) {
-    std::memset(ColouredIndex, 0xFF, sizeof ColouredIndex);
-    FrameStarted = true;
-  }
+  StartFrame();
   const FrameChange change = ColourFrameChanges(IndexFrame, ColouredIndex, colours, Frame, FramePixels);
   int top = change.First / DisplayWidth, rows = change.Last < 0 ? 0 : change.Last / DisplayWidth + 1 - top;
   if (WholeFrameDue) {
@@ -220,12 +229,15 @@ void HostStart(int, char**) {
   if (chdir(WorkFolder) != 0) std::perror(WorkFolder);
 }
 
+// The display's first frame is presented at the program's first request
+// (it fills the area first), in the same turn of the browser: a frame of
+// the fresh black display before it would never reach the screen.  The
+// page blanks the canvas as the display opens.
 bool HostOpenDisplay() {
   Shown = true;
   WholeFrameDue = true;
   PageDisplay(1);
   TypedAheadToKeys();
-  Present();
   return true;
 }
 
@@ -291,6 +303,7 @@ int HostConsoleRead(uint8_t* bytes, int capacity, int waitMs) {
     const int n = PageTakeConsole(bytes, capacity);
     const double left = until - emscripten_get_now();
     if (n > 0 || (waitMs >= 0 && left <= 0)) {
+      if (n > 0) StartFrame();
       if (awaiting) PageAwaiting(0);
       return n;
     }

@@ -469,6 +469,7 @@
       if (open) {
         result.hidden = true;
         resetAnswer();
+        clearCanvas();  // until the program's first frame
       }
       updateState();
     }
