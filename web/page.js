@@ -163,23 +163,6 @@
     },
   };
 
-  // ---- The served page starts fetching and compiling the program's wasm in
-  // its head, while the page is read and laid out (velmoraProgram, a promise
-  // of the compiled module): an instance is then made of that module, which
-  // fails as the program's own loading would (onAbort).  Elsewhere the
-  // program loads its wasm itself.
-  function fromEarlyProgram(options) {
-    const early = window.velmoraProgram;
-    if (!early) return options;
-    options.instantiateWasm = (imports, receive) => {
-      early.then(module => WebAssembly.instantiate(module, imports).then(instance => ({ instance, module })))
-        .then(({ instance, module }) => receive(instance, module),
-          e => options.onAbort && options.onAbort('failed to prepare the wasm: ' + e));
-      return {};
-    };
-    return options;
-  }
-
   // ---- The inspector: an instance of the program that never runs the
   // editor, whose reader, checks and picture are velmora-trackinfo's
   // (web/Inspect.cpp).  Its display is its own, drawn for nobody else.
@@ -192,12 +175,12 @@
   let inspectorReady = null;
   function inspector() {
     if (!inspectorReady) {
-      inspectorReady = createVelmoraTrackEdit(fromEarlyProgram({
+      inspectorReady = createVelmoraTrackEdit({
         noInitialRun: true,
         page: quietPage,
         print: text => console.log(text),
         printErr: text => console.log(text),
-      }));
+      });
     }
     return inspectorReady;
   }
@@ -718,7 +701,7 @@
       onAbort: what => run.failed(new Error('the program aborted: ' + what)),
     };
     // A fresh instance for every run: the program's state is one run's.
-    createVelmoraTrackEdit(fromEarlyProgram(options)).then(module => {
+    createVelmoraTrackEdit(options).then(module => {
       run.module = module;
       if (run === current) updateState();
     }, e => run.failed(e));
