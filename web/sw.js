@@ -35,7 +35,11 @@ self.addEventListener('fetch', event => {
       return response;
     }
     return response.arrayBuffer().then(body => {
-      const init = { status: response.status, statusText: response.statusText, headers: response.headers };
+      // The bytes as they came out of any compression the server applied.
+      const headers = new Headers(response.headers);
+      headers.delete('Content-Encoding');
+      headers.delete('Content-Length');
+      const init = { status: response.status, statusText: response.statusText, headers };
       caches.open(Cache).then(cache => cache.put(request, new Response(body, init)));
       return new Response(body, init);
     });
