@@ -55,6 +55,7 @@ pack(js page.js script)
 pack(css page.css style)
 if(DEFINED INLINE)
   file(READ ${INLINE} program)
+  pack(js program.js program)
   # Inside a <script> element only "</script" can end it early.
   string(FIND "${program}" "</script" closing)
   if(NOT closing EQUAL -1)

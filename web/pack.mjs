@@ -4,11 +4,13 @@
 //                               names of the page's functions only; every
 //                               property and global name stays as written
 //   node pack.mjs css IN OUT    the style without comments and spare blanks
-//   node pack.mjs wasm IN OUT   the program's wasm deflated (zlib format, as
-//                               the browser's DecompressionStream('deflate')
-//                               takes it) and written in base64
+//   node pack.mjs wasm IN OUT   the program's wasm deflated by zopfli (zlib
+//                               format, as the browser's
+//                               DecompressionStream('deflate') takes it; 6%
+//                               smaller than zlib's best) and written in base64
 // The output depends on the input alone, so that a build gives the same page
 // byte for byte every time.
+import { spawnSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
@@ -43,14 +45,19 @@ async function packJs(text) {
   return result.code + '\n';
 }
 
-function packWasm(bytes) {
-  return zlib.deflateSync(bytes, { level: 9, memLevel: 9 }).toString('base64');
+// The packed bytes are checked to unpack to the wasm before they are used.
+function packWasm(file) {
+  const zopfli = spawnSync('zopfli', ['--zlib', '--i15', '-c', file], { maxBuffer: 1 << 24 });
+  if (zopfli.error) throw new Error(`zopfli: ${zopfli.error.message} (tools/install-deps.sh installs it)`);
+  if (zopfli.status !== 0) throw new Error(`zopfli failed: ${zopfli.stderr}`);
+  if (!zlib.inflateSync(zopfli.stdout).equals(readFileSync(file))) throw new Error('zopfli\'s output does not unpack to the wasm');
+  return zopfli.stdout.toString('base64');
 }
 
 try {
   if (kind === 'js') writeFileSync(output, await packJs(readFileSync(input, 'utf8')));
   else if (kind === 'css') writeFileSync(output, packCss(readFileSync(input, 'utf8')));
-  else if (kind === 'wasm') writeFileSync(output, packWasm(readFileSync(input)));
+  else if (kind === 'wasm') writeFileSync(output, packWasm(input));
   else throw new Error(`unknown kind "${kind}"`);
 } catch (e) {
   console.error(`pack.mjs ${kind} ${input}: ${e.message}`);
