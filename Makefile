@@ -55,11 +55,13 @@ bench: build web
 # The editor as a web page (emscripten), in its own build folder.  Debian's
 # emscripten needs node's module path for its optimiser at -O2.
 WEB_BUILD ?= build-web
-# The closure compiler that shortens the page's script comes from the
-# committed lock in web/tools (Debian's is too old for this emscripten).
+# The closure compiler that shortens the program's script and terser that
+# shortens the page's come from the committed lock in web/tools (Debian's
+# closure is too old for this emscripten).
 WEB_CLOSURE = $(CURDIR)/web/tools/node_modules/.bin/google-closure-compiler
+WEB_TERSER = $(CURDIR)/web/tools/node_modules/terser/package.json
 web: deps
-	@[ -x $(WEB_CLOSURE) ] || (cd web/tools && npm ci --no-audit --no-fund)
+	@[ -x $(WEB_CLOSURE) ] && [ -f $(WEB_TERSER) ] || (cd web/tools && npm ci --no-audit --no-fund)
 	NODE_PATH=/usr/share/nodejs EM_CLOSURE_COMPILER=$(WEB_CLOSURE) emcmake cmake -S web -B $(WEB_BUILD) -DVELMORA_WERROR=$(WERROR) >/dev/null
 	NODE_PATH=/usr/share/nodejs EM_CLOSURE_COMPILER=$(WEB_CLOSURE) cmake --build $(WEB_BUILD) -j $(JOBS)
 

@@ -50,6 +50,46 @@ FrameContent ComposeFrame(uint8_t* frame) {
   return content;
 }
 
+void ColourFrame(const uint8_t* frame, const uint32_t colours[16], uint32_t* out, int count) {
+  for (int i = 0; i < count; ++i) out[i] = colours[frame[i] & 15];
+}
+
+FrameChange ColourFrameChanges(const uint8_t* frame, uint8_t* shown, const uint32_t colours[16], uint32_t* out,
+                               int count) {
+  constexpr int Block = 16;
+  constexpr uint64_t Low = 0x0F0F0F0F0F0F0F0Full;  // index & 15 in each byte
+  FrameChange change{count, -1};
+  int i = 0;
+  for (; i + Block <= count; i += Block) {
+    uint64_t now[2], was[2];
+    std::memcpy(now, frame + i, Block);
+    std::memcpy(was, shown + i, Block);
+    now[0] &= Low;
+    now[1] &= Low;
+    if (now[0] == was[0] && now[1] == was[1]) continue;
+    std::memcpy(shown + i, now, Block);
+    if (change.First > i) change.First = i;
+    change.Last = i + Block - 1;
+    const uint8_t first = shown[i];
+    const uint64_t one = 0x0101010101010101ull * first;
+    if (now[0] == one && now[1] == one) {
+      const uint32_t colour = colours[first];
+      for (int k = 0; k < Block; ++k) out[i + k] = colour;
+    } else {
+      for (int k = 0; k < Block; ++k) out[i + k] = colours[shown[i + k]];
+    }
+  }
+  for (; i < count; ++i) {
+    const uint8_t index = frame[i] & 15;
+    if (index == shown[i]) continue;
+    shown[i] = index;
+    out[i] = colours[index];
+    if (change.First > i) change.First = i;
+    change.Last = i;
+  }
+  return change;
+}
+
 FramePlace PlaceFrame(int w, int h) {
   FramePlace place;
   place.Scale = w / DisplayWidth < h / DisplayHeight ? w / DisplayWidth : h / DisplayHeight;

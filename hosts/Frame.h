@@ -20,6 +20,21 @@ FrameContent CurrentFrameContent();
 // indices, row-major, and returns what it shows.
 FrameContent ComposeFrame(uint8_t* frame);
 
+// The frame in a host's colours: colours[index & 15] for each of `count`
+// pixels of `frame`, into `out`.
+void ColourFrame(const uint8_t* frame, const uint32_t colours[16], uint32_t* out, int count);
+// The same where the indices of `frame` (index & 15) differ from `shown`,
+// the indices whose colours `out` holds now (a byte above 15 there: none
+// yet), and `shown` brought up to date: what did not change costs a
+// comparison, 16 pixels at a time, and a run of 16 pixels of one colour one
+// store of that colour.  Gives the first and the last pixel changed
+// ({count, -1} when none did).
+struct FrameChange {
+  int First = 0, Last = -1;
+};
+FrameChange ColourFrameChanges(const uint8_t* frame, uint8_t* shown, const uint32_t colours[16], uint32_t* out,
+                               int count);
+
 // Where the picture stands in a window's surface of w x h pixels: the
 // largest whole factor that fits (every display pixel a square of whole
 // surface pixels), centred between black bars.  A surface smaller than the

@@ -37,8 +37,10 @@ EM_JS(int, PageTakeConsole, (uint8_t* bytes, int capacity), {
 EM_JS(void, PageWrite, (const char* text, int length), {
   Module['page']['write'](HEAPU8.slice(text, text + length));
 });
-EM_JS(void, PageShowFrame, (const uint8_t* rgba, int width, int height), {
-  Module['page']['showFrame'](HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// The whole frame lies at `rgba`; rows top to top + rows - 1 changed since
+// the last (all of them at the first frame of a display).
+EM_JS(void, PageShowFrame, (const uint8_t* rgba, int width, int height, int top, int rows), {
+  Module['page']['showFrame'](HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, top, rows);
 });
 EM_JS(void, PageDisplay, (int open), { Module['page']['display'](open !== 0); });
 EM_JS(void, PageTitle, (const char* text), { Module['page']['title'](UTF8ToString(text)); });
@@ -69,8 +71,12 @@ constexpr int IdleWaitMs = 250;
 // How long the program may run on without giving the browser a turn.
 constexpr double YieldMs = 50;
 
-uint8_t IndexFrame[DisplayHeight * DisplayWidth];
-uint32_t Frame[DisplayHeight * DisplayWidth];  // RGBA as the canvas takes it
+constexpr int FramePixels = DisplayHeight * DisplayWidth;
+uint8_t IndexFrame[FramePixels];
+uint8_t ColouredIndex[FramePixels];  // the indices whose colours Frame holds (above 15: none)
+uint32_t Frame[FramePixels];         // RGBA as the canvas takes it
+bool FrameStarted = false;           // ColouredIndex is set
+bool WholeFrameDue = false;          // the display has just opened
 
 bool Shown = false;             // the display is on the page
 FrameContent ShownContent;      // what the frame last presented shows
@@ -88,14 +94,35 @@ uint32_t CanvasColour(uint32_t rgb) {
   return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
+// The frame's memory written once before its first use: nothing is coloured
+// yet.  Done while the questions are answered (at the first answer's
+// first byte), the first touch of its 1.8 MB is not paid when the display
+// opens.
+void StartFrame() {
+  if (FrameStarted) return;
+  std::memset(ColouredIndex, 0xFF, sizeof ColouredIndex);
+  std::memset(IndexFrame, 0, sizeof IndexFrame);
+  std::memset(Frame, 0, sizeof Frame);
+  FrameStarted = true;
+}
+
 // Each frame: the display with its annotations and the cursor, as palette
-// indices, then in the canvas's colours.
+// indices, then in the canvas's colours where they changed, and the rows
+// that changed handed to the page (the whole frame when the display has just
+// opened: the canvas may show something else until then).
 void Present() {
   ShownContent = ComposeFrame(IndexFrame);
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = CanvasColour(Palette16[i]);
-  for (int i = 0; i < DisplayWidth * DisplayHeight; ++i) Frame[i] = colours[IndexFrame[i] & 15];
-  PageShowFrame(reinterpret_cast<const uint8_t*>(Frame), DisplayWidth, DisplayHeight);
+  StartFrame();
+  const FrameChange change = ColourFrameChanges(IndexFrame, ColouredIndex, colours, Frame, FramePixels);
+  int top = change.First / DisplayWidth, rows = change.Last < 0 ? 0 : change.Last / DisplayWidth + 1 - top;
+  if (WholeFrameDue) {
+    top = 0;
+    rows = DisplayHeight;
+    WholeFrameDue = false;
+  }
+  PageShowFrame(reinterpret_cast<const uint8_t*>(Frame), DisplayWidth, DisplayHeight, top, rows);
   LastPresent = emscripten_get_now();
 }
 
@@ -202,11 +229,15 @@ void HostStart(int, char**) {
   if (chdir(WorkFolder) != 0) std::perror(WorkFolder);
 }
 
+// The display's first frame is presented at the program's first request
+// (it fills the area first), in the same turn of the browser: a frame of
+// the fresh black display before it would never reach the screen.  The
+// page blanks the canvas as the display opens.
 bool HostOpenDisplay() {
   Shown = true;
+  WholeFrameDue = true;
   PageDisplay(1);
   TypedAheadToKeys();
-  Present();
   return true;
 }
 
@@ -272,6 +303,7 @@ int HostConsoleRead(uint8_t* bytes, int capacity, int waitMs) {
     const int n = PageTakeConsole(bytes, capacity);
     const double left = until - emscripten_get_now();
     if (n > 0 || (waitMs >= 0 && left <= 0)) {
+      if (n > 0) StartFrame();
       if (awaiting) PageAwaiting(0);
       return n;
     }

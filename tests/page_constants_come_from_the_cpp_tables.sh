@@ -2,8 +2,9 @@
 # The page's constants (the display's size, the records for the web host,
 # the control keys and the two-code keys' scan codes) have one source, the
 # C++ tables: web/page.js and its core web/page-core.js hold no copy of
-# their own, and each assembled page holds exactly what
-# web/PageConstants.cpp writes from the tables.
+# their own, and each assembled page's script holds exactly what
+# web/PageConstants.cpp writes from the tables (as assembled, before it is
+# shortened for the page: NAME.html.parts/page.js beside the page).
 set -u
 BUILD=${1:?build folder}
 SRC=${2:?source folder}
@@ -40,9 +41,9 @@ if node -e "
   if (Object.keys(TwoCodeKeys).length !== 22 || new Set(Object.values(TwoCodeKeys)).size !== 22) process.exit(1);
 "; then pass; else fail "the written constants do not run as a script, or lose a fact"; fi
 
-# The assembled pages hold the constants as the tables give them now.
+# The assembled pages' scripts hold the constants as the tables give them now.
 checked=0
-for file in index.html velmora-trackedit.html; do
+for file in index.html.parts/page.js velmora-trackedit.html.parts/page.js; do
   [ -f "$WEB_BUILD/$file" ] || continue
   checked=$((checked + 1))
   if node -e "

@@ -3,7 +3,8 @@
 # stand-in navigator.usb that keeps WebUSB's rules, carrying the bulk
 # transfers to the stand-in TI-92; the packets equal the link libraries'
 # transcripts, refusal and unplugging give their words, the cable is let go
-# every time; firefox-esr explains instead.  Both pages carry the sender.
+# every time; firefox-esr explains instead.  Both pages carry the buttons
+# that send through the program's sender.
 # Run once, in the plain build.
 set -u
 BUILD=$(cd "${1:?build folder}" && pwd)
@@ -19,7 +20,7 @@ for file in index.html velmora-trackedit.html; do
     echo "FAIL: $WEB_BUILD/$file is missing (make web builds it; make test does so first)"
     exit 1
   fi
-  if ! grep -q createVelmoraLink "$WEB_BUILD/$file"; then
+  if ! grep -q _LinkWebStart "$WEB_BUILD/$file"; then
     echo "FAIL: $file does not carry the sender"
     exit 1
   fi

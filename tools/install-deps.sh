@@ -13,7 +13,8 @@ packages=(
   # make deb and its test: the package tools and lintian, the desktop entry
   # and MIME type checks, and the icon's PNGs drawn from its SVG.
   dpkg-dev lintian desktop-file-utils librsvg2-bin shared-mime-info libglib2.0-bin
-  emscripten chromium firefox-esr
+  # the web build, and zopfli that packs the one-file page's wasm tighter than zlib.
+  emscripten chromium firefox-esr zopfli
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,15 +1,39 @@
 # Puts a page together from the template index.html: the style and the page
 # script inlined, and the program either named (SCRIPT, served beside the
-# page) or inlined (INLINE, the one-file page, its wasm inside the script).
+# page) or inlined (INLINE, the one-file page: the served script itself, and
+# WASM, its wasm, deflated in base64 inside web/unpack.js, which hands it to
+# every instance).
 # The icon is linked beside the served page, with the web app manifest that
 # makes it installable; the one-file page carries the icon inside and has no
 # manifest (a page from file:// cannot be installed).
-# The sender (LINK, its wasm inside) and its buttons (send.js) are inlined
-# in both.  The page script's constants, written from the C++ tables
+# The buttons that send a track (send.js, through the program's sender) are
+# inlined in both.  The page script's constants, written from the C++ tables
 # (web/PageConstants.cpp), take the place of its "// <page constants>" line,
 # and its pure core (web/page-core.js) that of its "// <page core>" line.
-#   cmake -DWEB=web-folder -DOUT=page.html -DICON=icon.svg -DCONSTANTS=page-constants.js
-#         (-DSCRIPT=name.js | -DINLINE=file.js) -DLINK=link.js -P assemble.cmake
+# The scripts and the style are made small for travel by web/pack.mjs (run
+# with NODE); its parts are left in OUT.parts/.
+#   cmake -DWEB=web-folder -DOUT=page.html -DICON=icon.svg -DCONSTANTS=page-constants.js -DNODE=node
+#         (-DSCRIPT=name.js | -DINLINE=file.js -DWASM=file.wasm) -P assemble.cmake
+set(parts ${OUT}.parts)
+file(MAKE_DIRECTORY ${parts})
+# pack(KIND NAME VARIABLE): the text in VARIABLE (or, for wasm, the file
+# NAME names) made small by web/pack.mjs, back into VARIABLE.
+function(pack kind name variable)
+  if(kind STREQUAL wasm)
+    set(input ${name})
+    get_filename_component(name ${name} NAME)
+  else()
+    set(input ${parts}/${name})
+    file(WRITE ${input} "${${variable}}")
+  endif()
+  execute_process(COMMAND ${NODE} ${WEB}/pack.mjs ${kind} ${input} ${parts}/${name}.packed RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "web/pack.mjs could not pack ${name}")
+  endif()
+  file(READ ${parts}/${name}.packed packed)
+  set(${variable} "${packed}" PARENT_SCOPE)
+endfunction()
+
 file(READ ${WEB}/index.html page)
 file(READ ${WEB}/page.css style)
 file(READ ${WEB}/page.js script)
@@ -27,14 +51,25 @@ if(core_at EQUAL -1)
   message(FATAL_ERROR "${WEB}/page.js has no \"// <page core>\" line for its core")
 endif()
 string(REPLACE "  // <page core>\n" "${core}" script "${script}")
+pack(js page.js script)
+pack(css page.css style)
 if(DEFINED INLINE)
   file(READ ${INLINE} program)
+  pack(js program.js program)
   # Inside a <script> element only "</script" can end it early.
   string(FIND "${program}" "</script" closing)
   if(NOT closing EQUAL -1)
     message(FATAL_ERROR "${INLINE} holds \"</script\": it cannot be inlined as it is")
   endif()
-  set(program_element "<script>\n${program}\n</script>")
+  file(READ ${WEB}/unpack.js unpack)
+  pack(wasm ${WASM} wasm)
+  string(FIND "${unpack}" "'<packed program>'" packed_at)
+  if(packed_at EQUAL -1)
+    message(FATAL_ERROR "${WEB}/unpack.js has no '<packed program>' for the wasm")
+  endif()
+  string(REPLACE "'<packed program>'" "'${wasm}'" unpack "${unpack}")
+  pack(js unpack.js unpack)
+  set(program_element "<script>\n${program}\n</script>\n<script>\n${unpack}</script>")
   file(READ ${ICON} icon HEX)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "%\\1" icon "${icon}")
   set(icon_element "<link rel=\"icon\" type=\"image/svg+xml\" href=\"data:image/svg+xml,${icon}\">")
@@ -50,13 +85,13 @@ string(REPLACE "<!-- manifest -->" "${manifest_element}" page "${page}")
 string(REPLACE "<!-- style -->" "<style>\n${style}</style>" page "${page}")
 string(REPLACE "<!-- program -->" "${program_element}" page "${page}")
 string(REPLACE "<!-- page script -->" "<script>\n${script}</script>" page "${page}")
-file(READ ${LINK} link)
 file(READ ${WEB}/send.js send)
-foreach(part link send)
+pack(js send.js send)
+foreach(part script send)
   string(FIND "${${part}}" "</script" closing)
   if(NOT closing EQUAL -1)
     message(FATAL_ERROR "the ${part} script holds \"</script\": it cannot be inlined as it is")
   endif()
 endforeach()
-string(REPLACE "<!-- send script -->" "<script>\n${link}\n</script>\n<script>\n${send}</script>" page "${page}")
+string(REPLACE "<!-- send script -->" "<script>\n${send}</script>" page "${page}")
 file(WRITE ${OUT} "${page}")

@@ -44,7 +44,6 @@
   const openButton = document.getElementById('open-track');
   const openFile = document.getElementById('open-file');
   const context = canvas.getContext('2d', { alpha: false });
-  const image = context.createImageData(DisplayWidth, DisplayHeight);
   const encoder = new TextEncoder();
 
   // ---- The display's place: the largest whole factor of CSS pixels that
@@ -78,9 +77,11 @@
     canvas.dataset.scale = String(scale);
     canvas.dataset.zoom = String(zoom);
   }
+  // The observer places it first in the page's first frame, once the page
+  // is laid out: placing it here would have the browser lay the page out
+  // before the program has even been fetched.
   new ResizeObserver(placeCanvas).observe(screen);
   window.addEventListener('resize', placeCanvas);
-  placeCanvas();
 
   // Page pixels to display pixels, at any scale and pixel density; outside
   // the picture the values run beyond 0..639, 0..479, and the driver confines.
@@ -103,13 +104,33 @@
     focusSink();
   });
 
+  // ---- The cursor blinks while a question waits, every half second from a
+  // timer, shown at once whenever it moves.  The browser then draws a frame
+  // at each change only; an endless CSS animation had it draw every frame,
+  // so that the frame after a key waited for the next one.
+  const CursorBlinkMs = 500;
+  const cursorBlink = {
+    timer: 0,
+    restart(on) {
+      clearInterval(this.timer);
+      this.timer = 0;
+      const cursor = consoleText.querySelector('.cursor');
+      if (cursor) cursor.classList.remove('off');
+      if (!on) return;
+      this.timer = setInterval(() => {
+        const shown = consoleText.querySelector('.cursor');
+        if (shown) shown.classList.toggle('off');
+      }, CursorBlinkMs);
+    },
+  };
+
   // ---- The console pane: a small terminal that takes text as the console
   // writes it (line breaks, and "\b \b" to rub out a character).
   const Terminal = {
     model: new TerminalText(),
     clear() {
       this.model = new TerminalText();
-      this.render();
+      this.scheduleRender();
     },
     write(bytes) {
       this.model.write(bytes);
@@ -137,6 +158,7 @@
       cursor.className = 'cursor';
       cursor.textContent = under;
       consoleText.replaceChildren(document.createTextNode(before), cursor, document.createTextNode(after));
+      if (document.body.classList.contains('reading')) cursorBlink.restart(true);
       consolePane.scrollTop = consolePane.scrollHeight;
     },
   };
@@ -148,17 +170,25 @@
     takeEvents: () => 0, takeConsole: () => 0, write() {}, showFrame() {}, display() {}, title() {},
     reading() {}, awaiting() {}, end() {}, keysWanted() {}, wait() {},
   };
-  const inspectorReady = createVelmoraTrackEdit({
-    noInitialRun: true,
-    page: quietPage,
-    print: text => console.log(text),
-    printErr: text => console.log(text),
-  });
+  // Made at its first use, so that loading the page makes only the run's
+  // instance.
+  let inspectorReady = null;
+  function inspector() {
+    if (!inspectorReady) {
+      inspectorReady = createVelmoraTrackEdit({
+        noInitialRun: true,
+        page: quietPage,
+        print: text => console.log(text),
+        printErr: text => console.log(text),
+      });
+    }
+    return inspectorReady;
+  }
 
   // What the inspector makes of `bytes` named `name`: { sound, warnings,
   // report (its text), picture (ImageData of the area, or null) }.
   async function inspect(name, bytes) {
-    const m = await inspectorReady;
+    const m = await inspector();
     m.HEAPU8.set(bytes.subarray(0, TrackFileSizeMax + 1), m._InspectFileBuffer());
     m.stringToUTF8(name, m._InspectNameBuffer(), m._InspectNameCapacity());
     const warnings = m._InspectTrack(bytes.length);
@@ -373,6 +403,7 @@
       this.answeredAt = 0;     // when Enter was last typed at a question
       this.wantsKeys = false; // the program polls the keyboard on the display
       this.module = null;
+      this.frame = null;       // the ImageData over the frame in the program's memory
     }
 
     // The program's requests: a batch of records (batchLength), one line
@@ -392,10 +423,15 @@
     write(bytes) {
       if (this === current) Terminal.write(bytes);
     }
-    showFrame(rgba) {
+    // The frame lies in the program's memory, `rows` rows from `top` new.
+    showFrame(rgba, width, height, top, rows) {
       if (this !== current) return;
-      image.data.set(rgba);
-      context.putImageData(image, 0, 0);
+      // Put on the canvas straight from there, without a copy: the view is
+      // made anew only when the memory has grown (the old one is then empty).
+      if (!this.frame || this.frame.data.buffer !== rgba.buffer || this.frame.data.byteOffset !== rgba.byteOffset) {
+        this.frame = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height);
+      }
+      if (rows > 0) context.putImageData(this.frame, 0, 0, 0, top, width, rows);
       if (!this.firstFrameAt) {
         // The time the frame reaches the screen: the next animation frame.
         requestAnimationFrame(() => {
@@ -416,6 +452,7 @@
       if (open) {
         result.hidden = true;
         resetAnswer();
+        clearCanvas();  // until the program's first frame
       }
       updateState();
     }
@@ -551,7 +588,12 @@
       if (!waiter) return;
       this.waiter = null;
       clearTimeout(this.timer);
-      this.timer = setTimeout(waiter, 0);
+      // Woken in the task of the input itself, once the handler that posted
+      // it has returned (what one handler posts reaches the program as one
+      // batch), so that a frame the program shows for it is drawn in the
+      // browser's next frame.  A timer would wait longer: after input the
+      // browser runs timers only once it has drawn a frame.
+      queueMicrotask(waiter);
     }
     // The end of a run throws ExitStatus out of the program; anything else
     // is a fault worth showing.
@@ -576,7 +618,10 @@
     else if (run && (run.isReading || run.isAwaiting)) state = 'question';
     else if (run && run.module) state = 'running';
     document.body.dataset.state = state;
-    document.body.classList.toggle('reading', state === 'question');
+    if (document.body.classList.contains('reading') !== (state === 'question')) {
+      document.body.classList.toggle('reading', state === 'question');
+      cursorBlink.restart(state === 'question');
+    }
     // Shown or not, the button keeps its place, so that the picture never
     // moves under a finger about to tap it.
     const keyWanted = state === 'display' && run.wantsKeys;

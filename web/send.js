@@ -1,7 +1,7 @@
 // "Send to TI-92" beside each track in the page's list: over WebUSB to a
-// SilverLink (TI-GRAPH LINK USB), with the project's own sender (link/, in
-// the small wasm module createVelmoraLink) speaking the calculator's link
-// protocol.  Where the browser has no WebUSB, one sentence says which
+// SilverLink (TI-GRAPH LINK USB), with the project's own sender (link/,
+// through web/LinkWeb.cpp in the program's wasm) speaking the calculator's
+// link protocol.  Where the browser has no WebUSB, one sentence says which
 // browsers can send.  This script only watches the list (#tracks) that the
 // page fills, adding its button to each entry's actions, and reads the
 // entries' bytes through the page's window.velmoraPage.tracks(); it touches
@@ -23,8 +23,14 @@
   let busy = false;
   let linkModule = null;
 
+  // An instance of the program of its own that never runs the editor: a send
+  // needs no run, and goes on whatever a run does meanwhile.
   function sender() {
-    if (!linkModule) linkModule = createVelmoraLink();  // eslint-disable-line no-undef
+    if (!linkModule) {
+      linkModule = createVelmoraTrackEdit({  // eslint-disable-line no-undef
+        noInitialRun: true, print: text => console.log(text), printErr: text => console.log(text),
+      });
+    }
     return linkModule;
   }
 

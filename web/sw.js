@@ -21,12 +21,28 @@ self.addEventListener('activate', event => {
 self.addEventListener('fetch', event => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  // The page gets the same bytes as the cache, read whole here: a clone of
+  // the response (its body split in two) has the browser pass every piece
+  // of the page's copy through this worker, which made the files arrive
+  // several times slower than they come from the server.  (A redirected
+  // answer is passed on as it is, so that it keeps its own address.)  An
+  // answer that breaks off is as no answer: the kept copy, if any.
   event.respondWith(fetch(request).then(response => {
-    if (response.ok) {
+    if (!response.ok) return response;
+    if (response.redirected) {
       const copy = response.clone();
       caches.open(Cache).then(cache => cache.put(request, copy));
+      return response;
     }
-    return response;
-  }, () => caches.match(request, { ignoreSearch: true }).then(hit => hit ||
+    return response.arrayBuffer().then(body => {
+      // The bytes as they came out of any compression the server applied.
+      const headers = new Headers(response.headers);
+      headers.delete('Content-Encoding');
+      headers.delete('Content-Length');
+      const init = { status: response.status, statusText: response.statusText, headers };
+      caches.open(Cache).then(cache => cache.put(request, new Response(body, init)));
+      return new Response(body, init);
+    });
+  }).catch(() => caches.match(request, { ignoreSearch: true }).then(hit => hit ||
     new Response('offline, and not kept for offline use\n', { status: 503, headers: { 'Content-Type': 'text/plain' } }))));
 });

@@ -66,39 +66,54 @@ addEventListener('keydown', e => {
     });
     return tab;
   };
+  // Before each Enter the page has drawn what came before (the answer
+  // typed) and rests a moment, as a page does when a person presses the
+  // key: a key pressed within the same frame as the last would time the
+  // browser's pacing of that frame, not the page.
+  const settle = async tab => {
+    await tab.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await new Promise(r => setTimeout(r, 50));
+  };
   const latency = { editorLoad: [], oneFileLoad: [], plainLoad: [], editorFrame: [], plainFrame: [] };
-  for (let run = 0; run < 7; ++run) {
+  // The first round warms the browser up (its processes, caches and
+  // compilers) and is not counted.
+  const Runs = 11;
+  for (let run = -1; run < Runs; ++run) {
+    const counted = run >= 0;
+    const keep = (list, value) => { if (counted) list.push(value); };
     const tab = await openTab();
     await tab.goto(url, { timeout: WaitMs });
     await tab.waitForFunction(() => window.questionAt > 0, { timeout: WaitMs });
-    latency.editorLoad.push(await tab.evaluate(() => window.questionAt));
+    keep(latency.editorLoad, await tab.evaluate(() => window.questionAt));
     for (const answer of ['BENCH', '40', '480']) {
       await tab.waitForFunction(() => document.body.dataset.state === 'question', { timeout: WaitMs });
       await tab.keyboard.type(answer);
+      if (answer === '480') await settle(tab);
       await tab.keyboard.press('Enter');
     }
     await tab.waitForFunction(() => window.velmoraPage.firstFrameAt > 0, { timeout: WaitMs });
-    latency.editorFrame.push(await tab.evaluate(() => window.velmoraPage.firstFrameAt - window.velmoraPage.answeredAt));
+    keep(latency.editorFrame, await tab.evaluate(() => window.velmoraPage.firstFrameAt - window.velmoraPage.answeredAt));
     await tab.close();
 
     const oneFile = await openTab();
     await oneFile.goto(url + 'velmora-trackedit.html', { timeout: WaitMs });
     await oneFile.waitForFunction(() => window.questionAt > 0, { timeout: WaitMs });
-    latency.oneFileLoad.push(await oneFile.evaluate(() => window.questionAt));
+    keep(latency.oneFileLoad, await oneFile.evaluate(() => window.questionAt));
     await oneFile.close();
 
     const plain = await openTab();
     await plain.goto(plainUrl, { timeout: WaitMs });
     await plain.waitForFunction(() => window.questionAt > 0, { timeout: WaitMs });
-    latency.plainLoad.push(await plain.evaluate(() => window.questionAt));
+    keep(latency.plainLoad, await plain.evaluate(() => window.questionAt));
+    await settle(plain);
     await plain.keyboard.press('Enter');
     await plain.waitForFunction(() => window.firstFrameAt > 0, { timeout: WaitMs });
-    latency.plainFrame.push(await plain.evaluate(() => window.firstFrameAt - window.answeredAt));
+    keep(latency.plainFrame, await plain.evaluate(() => window.firstFrameAt - window.answeredAt));
     await plain.close();
   }
   const show = (what, editor, plain) => console.log(`web: ${what}: ${median(editor).toFixed(1)} ms median, plain page ` +
-    `${median(plain).toFixed(1)} ms (${(median(editor) / median(plain)).toFixed(2)}x; editor ` +
-    `${editor.map(t => t.toFixed(1)).join(', ')})`);
+    `${median(plain).toFixed(1)} ms (${(median(editor) / median(plain)).toFixed(2)}x; ${editor.length} runs: editor ` +
+    `${editor.map(t => t.toFixed(1)).join(', ')}; plain ${plain.map(t => t.toFixed(1)).join(', ')})`);
   show('load to the first question (served page)', latency.editorLoad, latency.plainLoad);
   show('load to the first question (one-file page)', latency.oneFileLoad, latency.plainLoad);
   show('height answer to first frame', latency.editorFrame, latency.plainFrame);

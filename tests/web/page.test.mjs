@@ -854,6 +854,20 @@ test('a browser without wasm SIMD is told that the editor needs it, and the run 
   }
 });
 
+// The one-file page carries its wasm deflated; a browser that cannot
+// inflate it (no DecompressionStream, made so here) ends the run and says so.
+test('the one-file page in a browser without DecompressionStream says why the editor cannot start', async (browser) => {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => { delete window.DecompressionStream; });
+  await page.goto(pathToFileURL(path.resolve(webBuild, 'velmora-trackedit.html')).href, { timeout: WaitMs });
+  await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: WaitMs });
+  const text = await page.evaluate(() => window.velmoraPage.consoleText());
+  check(text.includes('this browser cannot unpack the editor, which needs DecompressionStream'),
+    `the console says ${JSON.stringify(text)}`);
+  check(await page.evaluate(() => window.velmoraPage.tracks().length === 0), 'a track was offered');
+  await page.close();
+});
+
 // ---- Running them in each browser.
 async function launch(kind) {
   if (kind === 'chromium') {

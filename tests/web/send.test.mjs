@@ -15,6 +15,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 import { serve } from './serve.mjs';
@@ -272,6 +273,33 @@ try {
     console.log(`${failures === before ? 'ok  ' : 'FAIL'} chromium: ${c.name}`);
   }
   check(errors.length === 0, `errors in the page: ${errors.join('; ')}`);
+
+  // The one-file page from file:// sends through the program it carries, and
+  // a kept track goes while a new run asks its first question.
+  {
+    const before = failures;
+    const single = await browser.newPage();
+    const singleErrors = [];
+    single.on('pageerror', e => singleErrors.push(e.message));
+    single.on('console', m => { if (m.type() === 'error') singleErrors.push(m.text()); });
+    await single.exposeFunction('standInWrite', bytes => single.calculator.write(bytes));
+    await single.exposeFunction('standInRead', max => single.calculator.read(max));
+    await single.evaluateOnNewDocument(installUsb);
+    await single.setViewport({ width: 1280, height: 900 });
+    await single.goto(pathToFileURL(path.join(webBuild, 'velmora-trackedit.html')).href, { timeout: WaitMs });
+    await drawGoldenOval(single);
+    await single.click('#new-track');
+    await single.waitForFunction(() => document.body.dataset.state === 'question', { timeout: WaitMs });
+    const calculator = new Calculator([]);
+    const r = await sendOnce(single, calculator);
+    check(r.line.startsWith('Sent OVAL.92s to the TI-92.'), `one-file page, during a new run: the page says "${r.line}"`);
+    check(await calculator.transcriptText() === fs.readFileSync(path.join(golden, 'link', 'oval.92.transcript'), 'latin1'),
+      'one-file page, during a new run: the packets differ from the link libraries\' oval.92.transcript');
+    check(await single.evaluate(() => document.body.dataset.state) === 'question',
+      'one-file page: the new run did not wait at its question through the send');
+    check(singleErrors.length === 0, `errors in the one-file page: ${singleErrors.join('; ')}`);
+    console.log(`${failures === before ? 'ok  ' : 'FAIL'} chromium: the one-file page sends a kept track during a new run`);
+  }
   await browser.close();
   browser = null;
 
