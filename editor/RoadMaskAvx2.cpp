@@ -73,12 +73,22 @@ VELMORA_AVX2 inline void OrRow(RowMask& target, const WideRow<R>& v) {
 template <int R>
 VELMORA_AVX2 void StampRows(const RowMask& row, int y, int last, RowMask* target, int rows, int radius,
                             const DiscLevels& levels) {
-  WideRow<R> v = LoadRow<R>(row);
-  int have = 0;
-  // From the narrowest widening (the outermost rows) in.
+  // From the narrowest widening (the outermost rows) in.  Each level is
+  // widened from a base, not from the level before: the base moves on to
+  // the last level only once it is too narrow to reach the next level in
+  // one step, so most levels are one step from the same base and the steps
+  // do not wait on each other.
+  WideRow<R> base = LoadRow<R>(row), v = base;
+  int baseHave = 0, have = 0;
   int d = radius;
   for (int k = 0; k < levels.Count; ++k) {
     const int want = levels.Width[k];
+    if (k > 0 && want - baseHave > baseHave + 1) {
+      base = v;
+      baseHave = have;
+    }
+    v = base;
+    have = baseHave;
     while (have < want) {
       const int s = StepFrom(have, want);
       WidenWide(v, s);
