@@ -81,6 +81,14 @@ function conforms(file, name) {
   return check(run.status === 0, `${file} fails the libtifiles conformance check:\n${run.stdout}${run.stderr}`);
 }
 
+// velmora-trackinfo's summary of the same bytes under the same name.
+function nativeSummary(bytes, name) {
+  const folder = fs.mkdtempSync(path.join(tmp, 'summary-'));
+  fs.writeFileSync(path.join(folder, name), bytes);
+  const run = spawnSync(path.resolve(build, 'velmora-trackinfo'), [name], { cwd: folder, timeout: 30000, encoding: 'utf8' });
+  return run.stdout;
+}
+
 function sameBytes(got, want, what) {
   if (Buffer.compare(Buffer.from(got), Buffer.from(want)) === 0) return true;
   const at = [...want].findIndex((b, i) => got[i] !== b);
@@ -455,6 +463,8 @@ for (const v of viewports) {
     check(summary.startsWith(`OVAL.92s: sound track, ${want.length} bytes\n  name:     OVAL\n`) &&
       summary.includes('  laps:     3\n') && summary.includes('  start:    (410, 140), angle 90 degrees\n'),
       `the summary is not the inspector's:\n${summary}`);
+    const native = nativeSummary(want, 'OVAL.92s');
+    check(summary === native, `the page's summary differs from velmora-trackinfo's:\n${summary}\n---\n${native}`);
     if (browser.kind === 'chromium') {
       const file = await tab.downloaded('OVAL.92s');
       if (check(file, 'no OVAL.92s was downloaded')) {
