@@ -831,6 +831,13 @@ test('the one-file page works from file://', async (browser) => {
   const tab = await Tab.open(browser, url, viewports[0].viewport);
   const icon = await tab.page.evaluate(() => document.querySelector('link[rel="icon"]').href);
   check(icon.startsWith('data:image/svg+xml,'), `the one-file page's icon is ${icon.slice(0, 40)}`);
+  const iconWidth = await tab.page.evaluate(src => new Promise(resolve => {
+    const image = new Image();
+    image.onload = () => resolve(image.naturalWidth);
+    image.onerror = () => resolve(0);
+    image.src = src;
+  }), icon);
+  check(iconWidth === 256, `the one-file page's icon does not show as the 256-pixel picture (${iconWidth})`);
   await drawOval(tab, answers);
   const status = await tab.ended();
   check(status === 0, `the run ended with status ${status}`);
