@@ -17,6 +17,7 @@
 #include "system/Utf8.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
+#include "trackfile/Figures.h"
 #include "trackfile/Layout.h"
 #include "trackfile/Picture.h"
 
@@ -73,8 +74,9 @@ void AddTi92(const uint8_t* bytes, int count) {
 
 // A stored coordinate times 64 divided back: whole when the product was.
 void AddSixty4ths(uint16_t stored) {
-  if (stored % 64 == 0) Add("%u", stored / 64u);
-  else Add("%g", stored / 64.0);
+  char text[FigureTextSize];
+  Sixty4thsText(stored, text);
+  Add("%s", text);
 }
 
 uint32_t CanvasColour(uint32_t rgb) {
@@ -145,8 +147,9 @@ int InspectTrack(int length) {
   }
   Add("  comment:  ");
   AddTi92(fields.Comment, fields.CommentLength);
-  Add("\n  runs:     %u in %u bytes, road %.1f %% of %u pixels\n", fields.Runs, fields.AreaBytes,
-      pixels ? 100.0 * road / pixels : 0.0, pixels);
+  char percent[FigureTextSize];
+  PercentText(road, pixels, percent);
+  Add("\n  runs:     %u in %u bytes, road %s %% of %u pixels\n", fields.Runs, fields.AreaBytes, percent, pixels);
   TrackWarning warnings[TrackWarningsMax];
   const int count = CheckTrack(TrackArea{Colours, width, info.HeightPixels, width}, info, warnings);
   for (int i = 0; i < count; ++i) {

@@ -8,6 +8,10 @@
 //                               format, as the browser's
 //                               DecompressionStream('deflate') takes it; 6%
 //                               smaller than zlib's best) and written in base64
+//   node pack.mjs svg IN OUT    the icon as the text of a data: address in a
+//                               double-quoted attribute: without its comments
+//                               and spare blanks, and only the characters an
+//                               address or the attribute cannot hold escaped
 // The output depends on the input alone, so that a build gives the same page
 // byte for byte every time.
 import { spawnSync } from 'node:child_process';
@@ -19,7 +23,7 @@ import zlib from 'node:zlib';
 
 const [kind, input, output] = process.argv.slice(2);
 if (!kind || !input || !output) {
-  console.error('usage: node pack.mjs js|css|wasm IN OUT');
+  console.error('usage: node pack.mjs js|css|wasm|svg IN OUT');
   process.exit(2);
 }
 
@@ -54,10 +58,17 @@ function packWasm(file) {
   return zopfli.stdout.toString('base64');
 }
 
+function packSvg(text) {
+  const shortened = text.replace(/<!--[\s\S]*?-->/g, '').replace(/\s+/g, ' ').replace(/> </g, '><').trim();
+  return shortened.replace(/[^A-Za-z0-9 \-_.!~*'()/=:;,+?@$]/g,
+    c => [...Buffer.from(c, 'utf8')].map(b => '%' + b.toString(16).padStart(2, '0')).join('')) + '\n';
+}
+
 try {
   if (kind === 'js') writeFileSync(output, await packJs(readFileSync(input, 'utf8')));
   else if (kind === 'css') writeFileSync(output, packCss(readFileSync(input, 'utf8')));
   else if (kind === 'wasm') writeFileSync(output, packWasm(input));
+  else if (kind === 'svg') writeFileSync(output, packSvg(readFileSync(input, 'utf8')));
   else throw new Error(`unknown kind "${kind}"`);
 } catch (e) {
   console.error(`pack.mjs ${kind} ${input}: ${e.message}`);

@@ -81,6 +81,14 @@ function conforms(file, name) {
   return check(run.status === 0, `${file} fails the libtifiles conformance check:\n${run.stdout}${run.stderr}`);
 }
 
+// velmora-trackinfo's summary of the same bytes under the same name.
+function nativeSummary(bytes, name) {
+  const folder = fs.mkdtempSync(path.join(tmp, 'summary-'));
+  fs.writeFileSync(path.join(folder, name), bytes);
+  const run = spawnSync(path.resolve(build, 'velmora-trackinfo'), [name], { cwd: folder, timeout: 30000, encoding: 'utf8' });
+  return run.stdout;
+}
+
 function sameBytes(got, want, what) {
   if (Buffer.compare(Buffer.from(got), Buffer.from(want)) === 0) return true;
   const at = [...want].findIndex((b, i) => got[i] !== b);
@@ -455,6 +463,8 @@ for (const v of viewports) {
     check(summary.startsWith(`OVAL.92s: sound track, ${want.length} bytes\n  name:     OVAL\n`) &&
       summary.includes('  laps:     3\n') && summary.includes('  start:    (410, 140), angle 90 degrees\n'),
       `the summary is not the inspector's:\n${summary}`);
+    const native = nativeSummary(want, 'OVAL.92s');
+    check(summary === native, `the page's summary differs from velmora-trackinfo's:\n${summary}\n---\n${native}`);
     if (browser.kind === 'chromium') {
       const file = await tab.downloaded('OVAL.92s');
       if (check(file, 'no OVAL.92s was downloaded')) {
@@ -821,6 +831,13 @@ test('the one-file page works from file://', async (browser) => {
   const tab = await Tab.open(browser, url, viewports[0].viewport);
   const icon = await tab.page.evaluate(() => document.querySelector('link[rel="icon"]').href);
   check(icon.startsWith('data:image/svg+xml,'), `the one-file page's icon is ${icon.slice(0, 40)}`);
+  const iconWidth = await tab.page.evaluate(src => new Promise(resolve => {
+    const image = new Image();
+    image.onload = () => resolve(image.naturalWidth);
+    image.onerror = () => resolve(0);
+    image.src = src;
+  }), icon);
+  check(iconWidth === 256, `the one-file page's icon does not show as the 256-pixel picture (${iconWidth})`);
   await drawOval(tab, answers);
   const status = await tab.ended();
   check(status === 0, `the run ended with status ${status}`);

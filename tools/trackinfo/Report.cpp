@@ -13,6 +13,7 @@
 
 #include "system/ShownText.h"
 #include "system/Utf8.h"
+#include "trackfile/Figures.h"
 #include "trackfile/Layout.h"
 
 namespace {
@@ -95,9 +96,8 @@ std::string NameText(const uint8_t name[NameFieldBytes]) {
 
 // A stored coordinate times StartScale divided back: whole when the product was.
 std::string Sixty4ths(uint16_t stored) {
-  char text[32];
-  if (stored % StartScale == 0) std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(stored / StartScale));
-  else std::snprintf(text, sizeof text, "%g", stored / static_cast<double>(StartScale));
+  char text[FigureTextSize];
+  Sixty4thsText(stored, text);
   return text;
 }
 
@@ -115,8 +115,10 @@ std::string WarningText(const Summary& s, int i) {
   return text;
 }
 
-double RoadPercent(const Summary& summary) {
-  return summary.Pixels ? 100.0 * summary.RoadPixels / summary.Pixels : 0.0;
+std::string RoadPercent(const Summary& summary) {
+  char text[FigureTextSize];
+  PercentText(summary.RoadPixels, summary.Pixels, text);
+  return text;
 }
 
 }  // namespace
@@ -136,8 +138,8 @@ void PrintSummary(const Summary& s) {
     std::printf("  marker %d: (%d, %d) to (%d, %d)\n", m + 1, c(p[0]), c(p[1]), c(p[2]), c(p[3]));
   }
   std::printf("  comment:  %s\n", TerminalText(Ti92ToUtf8(s.Fields.Comment, s.Fields.CommentLength)).c_str());
-  std::printf("  runs:     %u in %u bytes, road %.1f %% of %u pixels\n", s.Fields.Runs, s.Fields.AreaBytes,
-              RoadPercent(s), s.Pixels);
+  std::printf("  runs:     %u in %u bytes, road %s %% of %u pixels\n", s.Fields.Runs, s.Fields.AreaBytes,
+              RoadPercent(s).c_str(), s.Pixels);
   for (int i = 0; i < s.WarningCount; ++i) std::printf("  warning: %s\n", WarningText(s, i).c_str());
 }
 
@@ -158,13 +160,13 @@ void PrintSummaryJson(const Summary& s) {
       "{\"file\":%s,\"status\":\"sound\",\"bytes\":%u,\"name\":%s,\"width_words\":%s,"
       "\"width_bytes\":%u,\"width_pixels\":%u,\"height_pixels\":%u,\"laps\":%u,"
       "\"start\":{\"x\":%s,\"y\":%s,\"angle\":%d},\"markers\":[%s],\"comment\":%s,"
-      "\"runs\":%u,\"area_bytes\":%u,\"pixels\":%u,\"road_pixels\":%u,\"road_percent\":%.1f,"
+      "\"runs\":%u,\"area_bytes\":%u,\"pixels\":%u,\"road_pixels\":%u,\"road_percent\":%s,"
       "\"warnings\":[%s]}\n",
       JsonString(s.File).c_str(), s.Bytes, JsonString(NameText(s.Fields.Name)).c_str(),
       Words(info.WidthBytes).c_str(), info.WidthBytes, 8u * info.WidthBytes, info.HeightPixels, info.Laps,
       Sixty4ths(info.StartX64).c_str(), Sixty4ths(info.StartY64).c_str(), c(info.Angle), markers.c_str(),
       JsonString(Ti92ToUtf8(s.Fields.Comment, s.Fields.CommentLength)).c_str(), s.Fields.Runs,
-      s.Fields.AreaBytes, s.Pixels, s.RoadPixels, RoadPercent(s), warnings.c_str());
+      s.Fields.AreaBytes, s.Pixels, s.RoadPixels, RoadPercent(s).c_str(), warnings.c_str());
 }
 
 void PrintFault(bool json, const std::string& file, uint32_t offset, uint32_t length, const std::string& message) {
