@@ -1,6 +1,6 @@
 // What the interactive phases share beyond Editor.h: the centre-point list
-// left by the road stamping, the two button waits, and the window title that
-// says what the current step expects.
+// and the grass rows left by the road stamping, segment 4's grass line, the
+// button waits, and the window title that says what the current step expects.
 #pragma once
 #include <cstdint>
 
