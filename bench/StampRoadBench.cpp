@@ -3,12 +3,15 @@
 // clicks (both about 44,000 white pixels) and a typical oval (about 1,500).
 //
 // RoadAndEncode is what a run does between the drawing and the writing of
-// the file: StampRoad (scan, stamp) and EncodeArea of the full 640x480 area,
-// in the vector and the scalar form of the row operations.  Beside it, for
+// the file: StampRoad (scan, stamp) and the encoding of the full 640x480
+// area from the grass rows the stamping kept, in the form the program uses
+// (AVX2 where the processor has it), the SSE2 and the scalar form.  Beside it, for
 // scale, in the same run: the per-disc loop it replaced (one FillPieSlice
 // per white pixel and one ReadPixel per pixel of the encoding), the discs
 // filled pixel by pixel, and one memset of the whole picture.  The parts on
-// their own: StampRoad alone, EncodeArea alone and the dilation alone.
+// their own: StampRoad alone, EncodeArea alone and the dilation alone.  And
+// the three shapes squeezed into narrower areas, where the cost should follow
+// the area's width.
 //
 // make bench runs each benchmark BENCH_REPETITIONS times and reports the
 // median; BENCH_CPU=N pins it to core N.
@@ -42,6 +45,17 @@ uint32_t Encode(RowPath path) {
   uint32_t written = 0;
   ByteSink sink = {CountBytes, &written};
   EncodeAreaUsing(DisplayTrackArea(), DisplayWidth, DisplayHeight, sink, path);
+  return written;
+}
+
+// The encoding as the writer makes it after a stamping: from the grass rows
+// the stamping kept (the picture is not read again).
+uint32_t EncodeStamped(int32_t width) {
+  uint32_t written = 0;
+  ByteSink sink = {CountBytes, &written};
+  TrackGrassRows grass;
+  if (StampedGrassRows(grass)) EncodeGrassRows(grass, width, DisplayHeight, sink);
+  else EncodeArea(DisplayTrackArea(), width, DisplayHeight, sink);
   return written;
 }
 
@@ -89,7 +103,7 @@ void RoadAndEncode(benchmark::State& state, std::vector<ShapeClick> (*shape)(), 
     DrawClicks(clicks);
     state.ResumeTiming();
     StampRoadUsing(path);
-    bytes = Encode(path);
+    bytes = EncodeStamped(DisplayWidth);
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["white_pixels"] = static_cast<double>(CentrePointCount());
@@ -97,29 +111,30 @@ void RoadAndEncode(benchmark::State& state, std::vector<ShapeClick> (*shape)(), 
   CloseDisplay();
 }
 
-// The oval squeezed into the narrowest area (15 words, 240 pixels wide, the
-// full height): the cost should follow the area's width.
-std::vector<ShapeClick> NarrowOvalClicks() {
-  std::vector<ShapeClick> clicks = OvalClicks();
-  for (ShapeClick& c : clicks) c.x = static_cast<int16_t>(120 + (c.x - 320) * 99 / 295);
+// A shape squeezed into an area `width` pixels wide (the full height), its
+// clicks inside that area's pointer range: the cost should follow the width.
+std::vector<ShapeClick> Squeezed(std::vector<ShapeClick> clicks, int width) {
+  const int left = CentreLineMargin, right = DisplayWidth - 1 - CentreLineMargin;
+  for (ShapeClick& c : clicks)
+    c.x = static_cast<int16_t>(left + (c.x - left) * (width - 1 - 2 * CentreLineMargin) / (right - left));
   return clicks;
 }
 
-void NarrowRoadAndEncode(benchmark::State& state) {
+// RoadAndEncode in an area of `width` pixels (the rest of the screen black,
+// as a run leaves it), in the form the program uses.
+void RoadAndEncodeAtWidth(benchmark::State& state, std::vector<ShapeClick> (*shape)(), int width) {
   OpenFullArea();
-  TrackState.WidthBytes = 240 / PixelsPerWidthByte;
-  const std::vector<ShapeClick> clicks = NarrowOvalClicks();
+  TrackState.WidthBytes = width / PixelsPerWidthByte;
+  const std::vector<ShapeClick> clicks = Squeezed(shape(), width);
   uint32_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     DrawClicks(clicks);
     SetFill(FillSolid, ColourRoad);
-    FillRectangle(240, 0, DisplayWidth - 1, DisplayHeight - 1);
+    if (width < DisplayWidth) FillRectangle(static_cast<int16_t>(width), 0, DisplayWidth - 1, DisplayHeight - 1);
     state.ResumeTiming();
     StampRoad();
-    uint32_t written = 0;
-    ByteSink sink = {CountBytes, &written};
-    bytes = EncodeArea(DisplayTrackArea(), 240, DisplayHeight, sink);
+    bytes = EncodeStamped(width);
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["white_pixels"] = static_cast<double>(CentrePointCount());
@@ -228,10 +243,25 @@ void BM_InPlacePassWholePicture(benchmark::State& state) {
 
 #define VELMORA_ROAD_BENCH(name, ...) BENCHMARK_CAPTURE(name, __VA_ARGS__)->Unit(benchmark::kMicrosecond)
 
-VELMORA_ROAD_BENCH(RoadAndEncode, ZigZag, ZigZagClicks, RowPathVector);
-VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicks, RandomClicks, RowPathVector);
-VELMORA_ROAD_BENCH(RoadAndEncode, Oval, OvalClicks, RowPathVector);
-BENCHMARK(NarrowRoadAndEncode)->Name("RoadAndEncode/Oval240")->Unit(benchmark::kMicrosecond);
+// The form the program uses (AVX2 where the processor has it), then the
+// SSE2 and the scalar forms.
+VELMORA_ROAD_BENCH(RoadAndEncode, ZigZag, ZigZagClicks, RowPathBuilt);
+VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicks, RandomClicks, RowPathBuilt);
+VELMORA_ROAD_BENCH(RoadAndEncode, Oval, OvalClicks, RowPathBuilt);
+// The same shapes in narrower areas: 240 pixels (15 words, the narrowest), 320, 480.
+#define VELMORA_ROAD_AT_WIDTH(shape, clicks, width) \
+  BENCHMARK_CAPTURE(RoadAndEncodeAtWidth, shape##width, clicks, width)->Name("RoadAndEncode/" #shape #width)->Unit(benchmark::kMicrosecond)
+VELMORA_ROAD_AT_WIDTH(Oval, OvalClicks, 240);
+VELMORA_ROAD_AT_WIDTH(Oval, OvalClicks, 320);
+VELMORA_ROAD_AT_WIDTH(Oval, OvalClicks, 480);
+VELMORA_ROAD_AT_WIDTH(ZigZag, ZigZagClicks, 240);
+VELMORA_ROAD_AT_WIDTH(ZigZag, ZigZagClicks, 320);
+VELMORA_ROAD_AT_WIDTH(ZigZag, ZigZagClicks, 480);
+VELMORA_ROAD_AT_WIDTH(RandomClicks, RandomClicks, 240);
+VELMORA_ROAD_AT_WIDTH(RandomClicks, RandomClicks, 480);
+VELMORA_ROAD_BENCH(RoadAndEncode, ZigZagSse2, ZigZagClicks, RowPathVector);
+VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicksSse2, RandomClicks, RowPathVector);
+VELMORA_ROAD_BENCH(RoadAndEncode, OvalSse2, OvalClicks, RowPathVector);
 VELMORA_ROAD_BENCH(RoadAndEncode, ZigZagScalar, ZigZagClicks, RowPathScalar);
 VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicksScalar, RandomClicks, RowPathScalar);
 VELMORA_ROAD_BENCH(RoadAndEncode, OvalScalar, OvalClicks, RowPathScalar);

@@ -14,8 +14,10 @@
 
 namespace {
 
-// Static and sized for the whole display, so the list never runs out of room.
+// Static and sized for the whole display, so the list never runs out of room
+// (the area never exceeds the display).
 CentrePoint CentrePointList[CentrePointListSize + ListRowPointsSlack];
+// The number of white pixels; -1 until it is counted after a stamping.
 int32_t Count = 0;
 // The list is written from the white rows when it is first asked for after
 // a stamping: the road itself needs only the rows.
@@ -25,6 +27,16 @@ bool Listed = true;
 RowMask White[DisplayHeight];
 RowMask Road[DisplayHeight];
 
+// The grass pixels of each row of the area, read with the white ones; from
+// the stamping on, the grass the road left, kept equal to the picture while
+// every change of the picture is told to them (segment 4's grass line), so
+// the encoder need not read the picture again.  Current while Kept and the
+// picture's generation is KeptAt.
+RowMask Grass[DisplayHeight];
+int32_t GrassWidth = 0, GrassHeight = 0;
+bool Kept = false;
+uint32_t KeptAt = 0;
+
 int32_t CountBits(const RowMask& mask) {
   int32_t n = 0;
   for (uint64_t word : mask.Word) n += __builtin_popcountll(word);
@@ -32,27 +44,30 @@ int32_t CountBits(const RowMask& mask) {
 }
 
 // The road the white pixels of the area make: in White the centre pixels
-// (the list is written from them when asked for), in Road the rows the road
-// covers.  False when there is no white pixel (Road is then left as it
-// was).  The preview and the stamping both take it.
+// (the list and its count are taken from them when asked for), in Road the
+// rows the road covers.  False when there is no white pixel (Road is then
+// left as it was).  The preview and the stamping both take it.
 bool FindRoad(RowPath path) {
-  Count = 0;
+  Count = -1;
   Listed = false;
-  // The area never exceeds the display, so the list has room for all of it.
+  Kept = false;
   const int32_t width = WidthPixels() < DisplayWidth ? WidthPixels() : DisplayWidth;
   const int32_t height = TrackState.HeightPixels < DisplayHeight ? TrackState.HeightPixels : DisplayHeight;
+  GrassWidth = width;
+  GrassHeight = height;
   // Each row of the area read at once (what a ReadPixel of every pixel
-  // gives) into the mask of its white pixels.
+  // gives) into the masks of its white and its grass pixels.
+  uint64_t any = 0;
   for (int32_t y = 0; y < DisplayHeight; ++y) {
     RowMask& white = White[y];
     if (y >= height) {
-      white = RowMask{};
+      white = Grass[y] = RowMask{};
       continue;
     }
-    MatchRow(ReadPixelRow(static_cast<int16_t>(y)), width, ColourCentre, white, path);
-    Count += CountBits(white);
+    MatchRowPair(ReadPixelRow(static_cast<int16_t>(y)), width, ColourCentre, white, ColourGrass, Grass[y], path);
+    for (uint64_t word : white.Word) any |= word;
   }
-  if (Count == 0) return false;
+  if (any == 0) return false;
   DilateByDisc(White, Road, DisplayHeight, RoadRadius, path);
   return true;
 }
@@ -71,15 +86,43 @@ void StampRoadUsing(RowPath path) {
   const bool any = FindRoad(path);
   SetFill(FillSolid, ColourRoad);
   SetDrawColour(ColourRoad);
-  if (!any) return;
-  for (int32_t y = 0; y < DisplayHeight; ++y) {
-    if (!RowMaskEmpty(Road[y])) FillRowMask(static_cast<int16_t>(y), Road[y], ColourRoad, path);
+  if (any) {
+    for (int32_t y = 0; y < DisplayHeight; ++y) {
+      if (RowMaskEmpty(Road[y])) continue;
+      FillRowMask(static_cast<int16_t>(y), Road[y], ColourRoad, path);
+      for (int w = 0; w < RowMaskWords; ++w) Grass[y].Word[w] &= ~Road[y].Word[w];
+    }
   }
+  Kept = true;
+  KeptAt = DisplayGeneration();
 }
 
 void StampRoad() { StampRoadUsing(RowPathBuilt); }
 
-int32_t CentrePointCount() { return Count; }
+bool GrassRowsCurrent() { return Kept && KeptAt == DisplayGeneration(); }
+
+void SetGrassRowPixel(int x, int y, bool grass) {
+  if (x < 0 || y < 0 || x >= GrassWidth || y >= GrassHeight) return;
+  const uint64_t bit = uint64_t{1} << (x % 64);
+  uint64_t& word = Grass[y].Word[x / 64];
+  word = grass ? word | bit : word & ~bit;
+}
+
+void GrassRowsFollowed() { KeptAt = DisplayGeneration(); }
+
+bool StampedGrassRows(TrackGrassRows& grass) {
+  if (!GrassRowsCurrent()) return false;
+  grass = TrackGrassRows{Grass, GrassWidth, GrassHeight};
+  return true;
+}
+
+int32_t CentrePointCount() {
+  if (Count < 0) {
+    Count = 0;
+    for (const RowMask& white : White) Count += CountBits(white);
+  }
+  return Count;
+}
 
 const CentrePoint* CentrePoints() {
   if (!Listed) {

@@ -5,13 +5,15 @@
 // shift-and-OR steps on the whole row, and each widening is ORed into the
 // rows |dy| away that take it.  Consecutive rows with the same centre pixels
 // (a vertical stretch of line) are taken together: a target row takes the
-// widening of its distance to the nearest of them.  The SSE2 forms are in
-// RoadMaskSse2.cpp.
+// widening of its distance to the nearest of them.  Only the words the road
+// can reach are worked on.  The SSE2 forms are in RoadMaskSse2.cpp, the
+// AVX2 form in RoadMaskAvx2.cpp.
 #include "editor/RoadMask.h"
 
 #include <cstring>
 
 #include "editor/RoadMaskLevels.h"
+#include "editor/RoadMaskAvx2.h"
 #include "editor/RoadMaskSse2.h"
 
 namespace {
@@ -51,17 +53,33 @@ void OrInto(RowMask& target, const RowMask& mask, int a, int b) {
   for (int w = a; w <= b; ++w) target.Word[w] |= mask.Word[w];
 }
 
-bool SameRow(const RowMask& p, const RowMask& q) {
+// Whether p and q hold the same pixels in their first `words` words.
+bool SameRow(const RowMask& p, const RowMask& q, int words) {
   uint64_t differ = 0;
-  for (int w = 0; w < RowMaskWords; ++w) differ |= p.Word[w] ^ q.Word[w];
+  for (int w = 0; w < words; ++w) differ |= p.Word[w] ^ q.Word[w];
   return differ == 0;
+}
+
+// How many words from the first the road of `source` reaches: up to the
+// word of the rightmost set pixel of any row plus the widest half-width.
+// The dilation works on those words only, so a narrow area costs less.
+int ReachedWords(const RowMask* source, int rows, int widest) {
+  uint64_t any[RowMaskWords] = {};
+  for (int y = 0; y < rows; ++y)
+    for (int w = 0; w < RowMaskWords; ++w) any[w] |= source[y].Word[w];
+  int hi = RowMaskWords - 1;
+  while (hi >= 0 && any[hi] == 0) --hi;
+  if (hi < 0) return 0;
+  const int end = hi * 64 + (63 - __builtin_clzll(any[hi])) + widest + 1;  // the pixels reached end before it
+  const int words = (end + 63) / 64;
+  return words < RowMaskWords ? words : RowMaskWords;
 }
 
 }  // namespace
 
 int32_t ListRowPoints(const RowMask& mask, int16_t y, CentrePoint* out, RowPath path) {
 #ifdef VELMORA_ROW_SSE2
-  if (path == RowPathVector) return ListRowPointsSse2(mask, y, out);
+  if (path != RowPathScalar) return ListRowPointsSse2(mask, y, out);
 #else
   (void)path;
 #endif
@@ -78,32 +96,52 @@ void DilateByDisc(const RowMask* source, RowMask* target, int rows, int radius, 
   if (radius > MaxDiscRadius) radius = MaxDiscRadius;
   std::memset(target, 0, sizeof(RowMask) * static_cast<size_t>(rows));
   const DiscLevels levels = FindDiscLevels(radius);
+  const int widest = levels.Width[levels.Count - 1];
+  const int words = ReachedWords(source, rows, widest);
+  if (words == 0) return;
   // How many words a row's pixels can reach beyond their own.
-  const int reach = (levels.Width[levels.Count - 1] + 63) / 64;
+  const int reach = (widest + 63) / 64;
+#ifdef VELMORA_ROW_SSE2
+  // The AVX2 form keeps the target rows in order, four words a register;
+  // the SSE2 form pairs words i and i + registers.
+#ifdef VELMORA_ROW_AVX2
+  const bool wide = path == RowPathWide && RowAvx2Available();
+#else
+  const bool wide = false;
+#endif
+  const int registers = wide ? (words + 3) / 4 : (words + 1) / 2;
+  int touchedTop = rows, touchedBottom = -1;
+#endif
   for (int y = 0; y < rows;) {
     const RowMask& row = source[y];
     int lo = 0;
-    while (lo < RowMaskWords && row.Word[lo] == 0) ++lo;
-    if (lo == RowMaskWords) {
+    while (lo < words && row.Word[lo] == 0) ++lo;
+    if (lo == words) {
       ++y;
       continue;
     }
     // Rows y to last hold the same pixels.
     int last = y;
-    while (last + 1 < rows && SameRow(source[last + 1], row)) ++last;
+    while (last + 1 < rows && SameRow(source[last + 1], row, words)) ++last;
 #ifdef VELMORA_ROW_SSE2
-    if (path == RowPathVector) {
-      StampRowsSse2(row, y, last, target, rows, radius, levels);
+    if (path != RowPathScalar) {
+#ifdef VELMORA_ROW_AVX2
+      if (wide) StampRowsAvx2(row, y, last, target, rows, radius, levels, registers);
+      else
+#endif
+        StampRowsSse2(row, y, last, target, rows, radius, levels, registers);
+      if (touchedTop == rows) touchedTop = y - radius < 0 ? 0 : y - radius;
+      touchedBottom = last + radius >= rows ? rows - 1 : last + radius;
       y = last + 1;
       continue;
     }
 #else
     (void)path;
 #endif
-    int hi = RowMaskWords - 1;
+    int hi = words - 1;
     while (row.Word[hi] == 0) --hi;
     const int a = lo - reach < 0 ? 0 : lo - reach;
-    const int b = hi + reach >= RowMaskWords ? RowMaskWords - 1 : hi + reach;
+    const int b = hi + reach >= words ? words - 1 : hi + reach;
 
     WidenTo(row, Level[0], 0, levels.Width[0], a, b);
     for (int k = 1; k < levels.Count; ++k) WidenTo(Level[k - 1], Level[k], levels.Width[k - 1], levels.Width[k], a, b);
@@ -117,7 +155,7 @@ void DilateByDisc(const RowMask* source, RowMask* target, int rows, int radius, 
     y = last + 1;
   }
 #ifdef VELMORA_ROW_SSE2
-  if (path == RowPathVector)
-    for (int t = 0; t < rows; ++t) PutWordsInOrderSse2(target[t]);
+  if (path != RowPathScalar && !wide)
+    for (int t = touchedTop; t <= touchedBottom; ++t) PutWordsInOrderSse2(target[t], registers);
 #endif
 }

@@ -7,22 +7,25 @@
 
 namespace {
 
-// The whole row in five registers: P[i] holds words i and i + 5.  So the
+// A row of 2H words in H registers: P[i] holds words i and i + H.  So the
 // word below each word is in the register before (the same lane) and the
 // word above it in the register after, except at the two ends, and a shift
-// across words needs no shuffle but there.
-static_assert(RowMaskWords == 10, "five registers of two words");
+// across words needs no shuffle but there.  H follows the words the road
+// can reach (1 to 5), so a narrow area takes fewer registers.
+static_assert(RowMaskWords <= 2 * 5, "a row fits in five registers of two words");
+template <int H>
 struct VectorRow {
-  __m128i P0, P1, P2, P3, P4;
+  __m128i P[H];
 };
 
-__m128i Words(const RowMask& row, int i) {
-  return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&row.Word[i])),
-                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&row.Word[i + 5])));
-}
-
-VectorRow LoadRow(const RowMask& row) {
-  return {Words(row, 0), Words(row, 1), Words(row, 2), Words(row, 3), Words(row, 4)};
+template <int H>
+VectorRow<H> LoadRow(const RowMask& row) {
+  VectorRow<H> v;
+#pragma GCC unroll 8
+  for (int i = 0; i < H; ++i)
+    v.P[i] = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&row.Word[i])),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&row.Word[i + H])));
+  return v;
 }
 
 // One pair widened: itself, shifted s pixels right (bits up, the word below
@@ -34,31 +37,51 @@ inline __m128i WidenPair(__m128i here, __m128i below, __m128i above, __m128i by,
 }
 
 // v | v shifted s pixels right | s pixels left, 1 <= s <= 63.
-void WidenVector(VectorRow& v, int s) {
+template <int H>
+void WidenVector(VectorRow<H>& v, int s) {
   const __m128i by = _mm_cvtsi32_si128(s), back = _mm_cvtsi32_si128(64 - s);
-  // Below word 0 nothing, below word 5 word 4; above word 4 word 5, above word 9 nothing.
-  const __m128i below0 = _mm_slli_si128(v.P4, 8), above4 = _mm_srli_si128(v.P0, 8);
-  const VectorRow old = v;
-  v.P0 = WidenPair(old.P0, below0, old.P1, by, back);
-  v.P1 = WidenPair(old.P1, old.P0, old.P2, by, back);
-  v.P2 = WidenPair(old.P2, old.P1, old.P3, by, back);
-  v.P3 = WidenPair(old.P3, old.P2, old.P4, by, back);
-  v.P4 = WidenPair(old.P4, old.P3, above4, by, back);
+  // Below word 0 nothing, below word H word H - 1; above word H - 1 word H,
+  // above word 2H - 1 nothing.
+  const __m128i first = _mm_slli_si128(v.P[H - 1], 8), last = _mm_srli_si128(v.P[0], 8);
+  const VectorRow<H> old = v;
+#pragma GCC unroll 8
+  for (int i = 0; i < H; ++i)
+    v.P[i] = WidenPair(old.P[i], i == 0 ? first : old.P[i - 1], i == H - 1 ? last : old.P[i + 1], by, back);
 }
 
 // The target rows are kept in the registers' order of words while the
 // dilation runs, and put back in order at its end.
-inline void OrPair(RowMask& target, int i, __m128i v) {
-  __m128i* const at = reinterpret_cast<__m128i*>(&target.Word[2 * i]);
-  _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), v));
+template <int H>
+void OrRow(RowMask& target, const VectorRow<H>& v) {
+#pragma GCC unroll 8
+  for (int i = 0; i < H; ++i) {
+    __m128i* const at = reinterpret_cast<__m128i*>(&target.Word[2 * i]);
+    _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), v.P[i]));
+  }
 }
 
-void OrRow(RowMask& target, const VectorRow& v) {
-  OrPair(target, 0, v.P0);
-  OrPair(target, 1, v.P1);
-  OrPair(target, 2, v.P2);
-  OrPair(target, 3, v.P3);
-  OrPair(target, 4, v.P4);
+template <int H>
+void StampRows(const RowMask& row, int y, int last, RowMask* target, int rows, int radius, const DiscLevels& levels) {
+  VectorRow<H> v = LoadRow<H>(row);
+  int have = 0;
+  // From the narrowest widening (the outermost rows) in.
+  int d = radius;
+  for (int k = 0; k < levels.Count; ++k) {
+    const int want = levels.Width[k];
+    while (have < want) {
+      const int s = StepFrom(have, want);
+      WidenVector(v, s);
+      have += s;
+    }
+    for (; d >= 0 && levels.Of[d] == k; --d) {
+      if (d == 0) {
+        for (int t = y; t <= last; ++t) OrRow(target[t], v);
+        continue;
+      }
+      if (y - d >= 0) OrRow(target[y - d], v);
+      if (last + d < rows) OrRow(target[last + d], v);
+    }
+  }
 }
 
 // For each byte: the positions of its set bits, lowest first, and how many.
@@ -82,35 +105,22 @@ constexpr BytePositions Positions = MakeBytePositions();
 
 }  // namespace
 
-void PutWordsInOrderSse2(RowMask& row) {
+void PutWordsInOrderSse2(RowMask& row, int registers) {
   const RowMask pairs = row;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < registers; ++i) {
     row.Word[i] = pairs.Word[2 * i];
-    row.Word[i + 5] = pairs.Word[2 * i + 1];
+    row.Word[i + registers] = pairs.Word[2 * i + 1];
   }
 }
 
 void StampRowsSse2(const RowMask& row, int y, int last, RowMask* target, int rows, int radius,
-                   const DiscLevels& levels) {
-  VectorRow v = LoadRow(row);
-  int have = 0;
-  // From the narrowest widening (the outermost rows) in.
-  int d = radius;
-  for (int k = 0; k < levels.Count; ++k) {
-    const int want = levels.Width[k];
-    while (have < want) {
-      const int s = StepFrom(have, want);
-      WidenVector(v, s);
-      have += s;
-    }
-    for (; d >= 0 && levels.Of[d] == k; --d) {
-      if (d == 0) {
-        for (int t = y; t <= last; ++t) OrRow(target[t], v);
-        continue;
-      }
-      if (y - d >= 0) OrRow(target[y - d], v);
-      if (last + d < rows) OrRow(target[last + d], v);
-    }
+                   const DiscLevels& levels, int registers) {
+  switch (registers) {
+    case 1: return StampRows<1>(row, y, last, target, rows, radius, levels);
+    case 2: return StampRows<2>(row, y, last, target, rows, radius, levels);
+    case 3: return StampRows<3>(row, y, last, target, rows, radius, levels);
+    case 4: return StampRows<4>(row, y, last, target, rows, radius, levels);
+    default: return StampRows<5>(row, y, last, target, rows, radius, levels);
   }
 }
 

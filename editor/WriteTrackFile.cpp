@@ -4,6 +4,7 @@
 // writes them with the size, the start and the markers from TrackState.
 #include "editor/Editor.h"
 #include "editor/Opened.h"
+#include "editor/Phases.h"
 #include "machine/Console.h"
 #include "trackfile/Writer.h"
 
@@ -34,7 +35,11 @@ uint16_t Low16(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_
 }  // namespace
 
 void WriteTrackFile() {
-  BeginTrackFile(TrackState.TrackName, WidthPixels(), TrackState.HeightPixels);
+  // The area from the stamping's grass rows where they still equal the
+  // picture (the same bytes, without reading the picture again).
+  TrackGrassRows grass;
+  const bool kept = StampedGrassRows(grass);
+  BeginTrackFile(TrackState.TrackName, WidthPixels(), TrackState.HeightPixels, kept ? &grass : nullptr);
 
   TrackInfoFields info;
   info.WidthBytes = Low16(TrackState.WidthBytes);

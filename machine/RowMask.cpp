@@ -53,6 +53,22 @@ void MatchRowScalar(const uint8_t* row, int width, uint8_t colour, RowMask& mask
   MatchTail(row, x, width, colour, mask);
 }
 
+void MatchRowPairScalar(const uint8_t* row, int width, uint8_t first, RowMask& firstMask, uint8_t second,
+                        RowMask& secondMask) {
+  for (int w = 0; w < RowMaskWords; ++w) firstMask.Word[w] = secondMask.Word[w] = 0;
+  int x = 0;
+  if constexpr (WordsInPixelOrder) {
+    const uint64_t a = Bytes01 * first, b = Bytes01 * second;
+    for (; x + 8 <= width; x += 8) {
+      const uint64_t v = Load64(row + x);
+      firstMask.Word[x >> 6] |= uint64_t{ZeroBytes(v ^ a)} << (x & 63);
+      secondMask.Word[x >> 6] |= uint64_t{ZeroBytes(v ^ b)} << (x & 63);
+    }
+  }
+  MatchTail(row, x, width, first, firstMask);
+  MatchTail(row, x, width, second, secondMask);
+}
+
 void PaintRowScalar(uint8_t* row, const RowMask& mask, uint8_t colour) {
   const uint64_t fill = Bytes01 * colour;
   for (int w = 0; w < RowMaskWords; ++w) {
@@ -83,7 +99,7 @@ void MatchRow(const uint8_t* row, int width, uint8_t colour, RowMask& mask, RowP
   if (width < 0) width = 0;
   if (width > RowMaskPixels) width = RowMaskPixels;
 #ifdef VELMORA_ROW_SSE2
-  if (path == RowPathVector) {
+  if (path != RowPathScalar) {
     MatchTail(row, MatchBlocksSse2(row, width, colour, mask), width, colour, mask);
     return;
   }
@@ -93,9 +109,35 @@ void MatchRow(const uint8_t* row, int width, uint8_t colour, RowMask& mask, RowP
   MatchRowScalar(row, width, colour, mask);
 }
 
-void PaintRow(uint8_t* row, const RowMask& mask, uint8_t colour, RowPath path) {
+void MatchRowPair(const uint8_t* row, int width, uint8_t first, RowMask& firstMask, uint8_t second,
+                  RowMask& secondMask, RowPath path) {
+  if (width < 0) width = 0;
+  if (width > RowMaskPixels) width = RowMaskPixels;
 #ifdef VELMORA_ROW_SSE2
-  if (path == RowPathVector) return PaintRowSse2(row, mask, colour);
+  if (path != RowPathScalar) {
+#ifdef VELMORA_ROW_AVX2
+    const bool wide = path == RowPathWide && RowAvx2Available();
+    const int from = wide ? MatchBlocksPairAvx2(row, width, first, firstMask, second, secondMask)
+                          : MatchBlocksPairSse2(row, width, first, firstMask, second, secondMask);
+#else
+    const int from = MatchBlocksPairSse2(row, width, first, firstMask, second, secondMask);
+#endif
+    MatchTail(row, from, width, first, firstMask);
+    MatchTail(row, from, width, second, secondMask);
+    return;
+  }
+#else
+  (void)path;
+#endif
+  MatchRowPairScalar(row, width, first, firstMask, second, secondMask);
+}
+
+void PaintRow(uint8_t* row, const RowMask& mask, uint8_t colour, RowPath path) {
+#ifdef VELMORA_ROW_AVX2
+  if (path == RowPathWide && RowAvx2Available()) return PaintRowAvx2(row, mask, colour);
+#endif
+#ifdef VELMORA_ROW_SSE2
+  if (path != RowPathScalar) return PaintRowSse2(row, mask, colour);
 #else
   (void)path;
 #endif

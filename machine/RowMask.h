@@ -2,8 +2,9 @@
 // x % 64 of word x / 64 stands for pixel x of a row of the display.
 //
 // Each operation comes in a portable scalar form and, where the compiler
-// targets SSE2 (always on x86-64), a vector form.  Both give the same bits.
-// The program uses RowPathBuilt; tests call both forms.
+// targets SSE2 (always on x86-64), a vector form; the hottest also in an
+// AVX2 form chosen at run time.  All give the same bits.  The program uses
+// RowPathBuilt; tests call every form.
 #pragma once
 #include <cstdint>
 
@@ -14,14 +15,22 @@ struct RowMask {
   uint64_t Word[RowMaskWords];
 };
 
-enum RowPath { RowPathScalar, RowPathVector };
+// RowPathWide: the AVX2 forms of the hottest operations where the processor
+// has AVX2 (asked once, at run time), the vector forms elsewhere.
+enum RowPath { RowPathScalar, RowPathVector, RowPathWide };
 
-// The form the program uses: the vector form where this build holds the
-// SSE2 forms; without them RowPathVector runs the scalar forms.
-// VELMORA_FORCE_SCALAR builds without them.
+// The form the program uses: the wide form where this build holds the AVX2
+// forms (x86-64), else the vector form where it holds the SSE2 forms (the
+// page's wasm SIMD included); without them RowPathVector runs the scalar
+// forms.  VELMORA_FORCE_SCALAR builds without either.
 #if defined(__SSE2__) && !defined(VELMORA_FORCE_SCALAR)
 #define VELMORA_ROW_SSE2 1
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#define VELMORA_ROW_AVX2 1
+constexpr RowPath RowPathBuilt = RowPathWide;
+#else
 constexpr RowPath RowPathBuilt = RowPathVector;
+#endif
 #else
 constexpr RowPath RowPathBuilt = RowPathScalar;
 #endif
@@ -30,6 +39,10 @@ constexpr RowPath RowPathBuilt = RowPathScalar;
 // `width` (0 to RowMaskPixels); the bits from `width` on are 0.  Reads
 // row[0] to row[width - 1] only.
 void MatchRow(const uint8_t* row, int width, uint8_t colour, RowMask& mask, RowPath path);
+
+// What MatchRow gives for `first` and for `second`, from one read of the row.
+void MatchRowPair(const uint8_t* row, int width, uint8_t first, RowMask& firstMask, uint8_t second,
+                  RowMask& secondMask, RowPath path);
 
 // Writes `colour` into row[x] for every bit x set in `mask`; the other
 // pixels keep theirs.  `row` holds RowMaskPixels colours.
@@ -52,5 +65,16 @@ int NextClearBit(const RowMask& mask, int from, int end);
 // pixels among the first `width`, clears every other bit, and returns the
 // first x it did not look at, from which the caller matches the tail.
 int MatchBlocksSse2(const uint8_t* row, int width, uint8_t colour, RowMask& mask);
+int MatchBlocksPairSse2(const uint8_t* row, int width, uint8_t first, RowMask& firstMask, uint8_t second,
+                        RowMask& secondMask);
 void PaintRowSse2(uint8_t* row, const RowMask& mask, uint8_t colour);
+#endif
+
+#ifdef VELMORA_ROW_AVX2
+// Whether this processor runs the AVX2 forms (RowMaskAvx2.cpp), which
+// MatchRowPair and PaintRow call for RowPathWide when it does.
+bool RowAvx2Available();
+int MatchBlocksPairAvx2(const uint8_t* row, int width, uint8_t first, RowMask& firstMask, uint8_t second,
+                        RowMask& secondMask);
+void PaintRowAvx2(uint8_t* row, const RowMask& mask, uint8_t colour);
 #endif

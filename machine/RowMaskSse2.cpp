@@ -43,6 +43,30 @@ int MatchBlocksSse2(const uint8_t* row, int width, uint8_t colour, RowMask& mask
   return x;
 }
 
+int MatchBlocksPairSse2(const uint8_t* row, int width, uint8_t first, RowMask& firstMask, uint8_t second,
+                        RowMask& secondMask) {
+  const __m128i a = _mm_set1_epi8(static_cast<char>(first)), b = _mm_set1_epi8(static_cast<char>(second));
+  auto bits = [](__m128i v, __m128i pattern) {
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern))));
+  };
+  const int blocks = width / 16;
+  // Each word gathered in registers and stored once (the two masks may not
+  // be told apart from each other by the compiler), the words past the
+  // blocks 0.
+  for (int w = 0; w < RowMaskWords; ++w) {
+    uint64_t wordA = 0, wordB = 0;
+    const int here = blocks - 4 * w < 4 ? blocks - 4 * w : 4;
+    for (int k = 0; k < here; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 64 * w + 16 * k));
+      wordA |= bits(v, a) << (16 * k);
+      wordB |= bits(v, b) << (16 * k);
+    }
+    firstMask.Word[w] = wordA;
+    secondMask.Word[w] = wordB;
+  }
+  return 16 * blocks;
+}
+
 void PaintRowSse2(uint8_t* row, const RowMask& mask, uint8_t colour) {
   const __m128i fill = _mm_set1_epi8(static_cast<char>(colour));
   for (int w = 0; w < RowMaskWords; ++w) {

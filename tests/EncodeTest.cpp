@@ -148,6 +148,22 @@ Bytes EncodedUsing(int width, int height, RowPath path) {
   return memory.Written;
 }
 
+// The same from the display's grass as row masks (made pixel by pixel),
+// which EncodeGrassRows reads instead of the colours.
+Bytes EncodedFromGrassRows(int width, int height) {
+  static RowMask rows[DisplayHeight];
+  for (int y = 0; y < DisplayHeight; ++y) {
+    rows[y] = RowMask{};
+    for (int x = 0; x < DisplayWidth; ++x)
+      if (ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == ColourGrass)
+        rows[y].Word[x / 64] |= uint64_t{1} << (x % 64);
+  }
+  MemorySink memory;
+  const uint32_t n = EncodeGrassRows(TrackGrassRows{rows, DisplayWidth, DisplayHeight}, width, height, memory.Sink);
+  EXPECT_EQ(n, memory.Written.size());
+  return memory.Written;
+}
+
 TEST(EncodeArea, RowReadingGivesThePixelByPixelBytesOnRandomPictures) {
   std::mt19937 random(20261223);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
@@ -175,6 +191,7 @@ TEST(EncodeArea, RowReadingGivesThePixelByPixelBytesOnRandomPictures) {
     for (RowPath path : {RowPathScalar, RowPathVector})
       ASSERT_EQ(ToHex(EncodedUsing(width, height, path)), ToHex(want))
           << width << "x" << height << (path == RowPathScalar ? ", scalar" : ", vector");
+    ASSERT_EQ(ToHex(EncodedFromGrassRows(width, height)), ToHex(want)) << width << "x" << height << ", grass rows";
   }
   CloseDisplay();
 }
@@ -186,6 +203,8 @@ TEST(EncodeArea, AreaBeyondTheScreenReadsAsRoadAsReadPixelGivesIt) {
     SetPixel(5, 3, ColourRoad);
     for (RowPath path : {RowPathScalar, RowPathVector})
       EXPECT_EQ(ToHex(EncodedUsing(width, height, path)), ToHex(EncodedPixelByPixel(width, height))) << width << "x" << height;
+    EXPECT_EQ(ToHex(EncodedFromGrassRows(width, height)), ToHex(EncodedPixelByPixel(width, height)))
+        << width << "x" << height << ", grass rows";
   }
   CloseDisplay();
 }

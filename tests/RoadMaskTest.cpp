@@ -1,6 +1,6 @@
 // The road drawn as one operation on the whole area must be the picture of
-// one FillPieSlice per white pixel, in both forms of the row operations
-// (scalar and vector), with the same list of centre points; and the row
+// one FillPieSlice per white pixel, in every form of the row operations
+// (scalar, vector and wide), with the same list of centre points; and the row
 // operations it is built from must give what a pixel-by-pixel loop gives.
 #include <gtest/gtest.h>
 
@@ -16,13 +16,19 @@
 #include "machine/Display.h"
 #include "machine/RowMask.h"
 #include "tests/DisplayPicture.h"
+#include "tests/TrackFileTestSupport.h"
+#include "trackfile/Encode.h"
 
 namespace {
 
 using Picture = DisplayPicture;
 
-const RowPath Paths[] = {RowPathScalar, RowPathVector};
-const char* PathName(RowPath path) { return path == RowPathScalar ? "scalar" : "vector"; }
+// Every form: the wide one runs the AVX2 forms where this processor has
+// them (the machines the tests run on do), else the vector forms.
+const RowPath Paths[] = {RowPathScalar, RowPathVector, RowPathWide};
+const char* PathName(RowPath path) {
+  return path == RowPathScalar ? "scalar" : path == RowPathVector ? "vector" : "wide";
+}
 
 Picture Snapshot() { return Picture(DisplayPixels(), DisplayPixels() + DisplayWidth * DisplayHeight); }
 
@@ -106,6 +112,63 @@ TEST(WholeAreaRoad, IsThePictureOfOneDiscPerWhitePixelOnRandomAreas) {
       ASSERT_EQ(Listed(), white) << "seed " << seed << ", " << PathName(path);
     }
   }
+  CloseDisplay();
+}
+
+Bytes EncodedPicture() {
+  MemorySink memory;
+  EncodeArea(DisplayTrackArea(), WidthPixels(), TrackState.HeightPixels, memory.Sink);
+  return memory.Written;
+}
+
+// The writer encodes the area from the grass rows the stamping kept,
+// followed through segment 4's grass line drawn and taken away: the bytes of
+// the picture, on random areas and lines (on road, on grass, across the
+// area's edges and beyond the screen), in both forms.  A change of the
+// picture they were not told of leaves them unused.
+TEST(WholeAreaRoad, KeptGrassRowsEncodeAsThePictureThroughSegment4sGrassLine) {
+  std::mt19937 random(19);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto randomLine = [&] {
+    const int w = WidthPixels(), h = TrackState.HeightPixels;
+    TrackState.Markers[3] = MarkerSegment{static_cast<int16_t>(pick(-10, w + 10)), static_cast<int16_t>(pick(-10, h + 10)),
+                                          static_cast<int16_t>(pick(-10, w + 10)), static_cast<int16_t>(pick(-10, h + 10))};
+  };
+  auto encodesAsPicture = [&](const char* step, uint32_t seed, RowPath path) {
+    TrackGrassRows grass;
+    ASSERT_TRUE(StampedGrassRows(grass)) << step << ", seed " << seed << ", " << PathName(path);
+    MemorySink memory;
+    EncodeGrassRows(grass, WidthPixels(), TrackState.HeightPixels, memory.Sink);
+    ASSERT_EQ(ToHex(memory.Written), ToHex(EncodedPicture())) << step << ", seed " << seed << ", " << PathName(path);
+  };
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    for (RowPath path : Paths) {
+      DrawRandomArea(seed);
+      if (seed % 5 == 0) {  // grass and road of an opened track, and other colours, under the line
+        SetFill(FillSolid, static_cast<int>(seed % 3 == 0 ? ColourRoad : seed % 16));
+        FillRectangle(static_cast<int16_t>(pick(0, 200)), static_cast<int16_t>(pick(0, 100)),
+                      static_cast<int16_t>(pick(0, 300)), static_cast<int16_t>(pick(0, 200)));
+      }
+      StampRoadUsing(path);
+      encodesAsPicture("stamped", seed, path);
+      for (int round = 0; round < 3; ++round) {
+        randomLine();
+        DrawGrassLine();
+        encodesAsPicture("line drawn", seed, path);
+        if (pick(0, 1) == 0) {
+          RemoveGrassLine();
+          encodesAsPicture("line taken away", seed, path);
+        }
+      }
+      RemoveGrassLine();
+      encodesAsPicture("last line taken away", seed, path);
+    }
+  }
+  SetPixel(1, 1, ColourGrass);
+  TrackGrassRows grass;
+  EXPECT_FALSE(StampedGrassRows(grass)) << "a change the rows were not told of";
+  RemoveGrassLine();  // nothing drawn: nothing to follow either
+  EXPECT_FALSE(StampedGrassRows(grass));
   CloseDisplay();
 }
 
@@ -224,12 +287,19 @@ TEST(RowMask, MatchRowSetsTheBitsOfTheColourWithinTheWidthOnly) {
     const int width = widths[round % std::size(widths)];
     // Exactly the width's pixels, so a read past them shows under ASan.
     const std::vector<uint8_t> pixels(row, row + width);
+    // MatchRowPair: the same mask for each of two colours from one read.
+    const uint8_t other = static_cast<uint8_t>(random() % 2 == 0 ? random() % 16 : colour);
     for (RowPath path : Paths) {
-      RowMask mask;
+      RowMask mask, first, second;
       MatchRow(pixels.data(), width, colour, mask, path);
-      for (int x = 0; x < RowMaskPixels; ++x)
+      MatchRowPair(pixels.data(), width, colour, first, other, second, path);
+      for (int x = 0; x < RowMaskPixels; ++x) {
         ASSERT_EQ(Bit(mask, x), x < width && row[x] == colour)
             << "x " << x << ", width " << width << ", " << PathName(path);
+        ASSERT_EQ(Bit(first, x), Bit(mask, x)) << "pair, x " << x << ", width " << width << ", " << PathName(path);
+        ASSERT_EQ(Bit(second, x), x < width && row[x] == other)
+            << "pair, x " << x << ", width " << width << ", " << PathName(path);
+      }
     }
   }
 }

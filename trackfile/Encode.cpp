@@ -31,26 +31,21 @@ uint32_t PutRun(ByteSink& sink, uint32_t length) {
   return bytes + static_cast<uint32_t>(count);
 }
 
-uint32_t EncodeAreaUsing(const TrackArea& pixels, int32_t width, int32_t height, ByteSink& sink, RowPath path) {
-  if (width <= 0 || height <= 0) return 0;
+namespace {
+
+// The runs of a `width` x `height` area whose first `inside` pixels of row y
+// are grass where the bits of grassOf(y) are set (a RowMask, read below
+// `inside` only); the rest of each row is road.  A run ends where the mask
+// next changes from the run's colour, and may go on into the next row.  A
+// road run takes every pixel that is not grass, so each pixel belongs to a
+// run and the encoding always reaches the end of the area.
+template <typename GrassOf>
+uint32_t EncodeRows(int32_t inside, int32_t width, int32_t height, ByteSink& sink, GrassOf grassOf) {
   uint32_t bytes = 0;
   bool grass = true;     // the colour of the current run
   uint32_t length = 0;   // its pixels so far
-  // Each row is read at once into a mask of its grass pixels; a run ends
-  // where the mask next changes from the run's colour, and may go on into
-  // the next row.  A road run takes every pixel that is not grass, so each
-  // pixel belongs to a run and the encoding always reaches the end of the
-  // area.  Pixels beyond `pixels` read as 0, road, as ReadPixel gives them
-  // beyond the screen.
-  static const uint8_t Outside[RowMaskPixels] = {};
-  int32_t inside = width < pixels.Width ? width : pixels.Width;
-  if (inside > RowMaskPixels) inside = RowMaskPixels;
-  if (inside < 0) inside = 0;
-  RowMask lawn;
   for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* row =
-        y < pixels.Height ? pixels.Colours + static_cast<size_t>(y) * static_cast<size_t>(pixels.Stride) : Outside;
-    MatchRow(row, inside, ColourGrass, lawn, path);
+    const RowMask& lawn = grassOf(y);
     int x = 0;
     while (x < inside) {
       const int end = grass ? NextClearBit(lawn, x, inside) : NextSetBit(lawn, x, inside);
@@ -71,6 +66,39 @@ uint32_t EncodeAreaUsing(const TrackArea& pixels, int32_t width, int32_t height,
     }
   }
   return bytes + PutRun(sink, length);
+}
+
+// The pixels of a `width`-wide area that lie within `available` columns and
+// at most one row mask.
+int32_t Inside(int32_t width, int32_t available) {
+  int32_t inside = width < available ? width : available;
+  if (inside > RowMaskPixels) inside = RowMaskPixels;
+  return inside < 0 ? 0 : inside;
+}
+
+}  // namespace
+
+uint32_t EncodeAreaUsing(const TrackArea& pixels, int32_t width, int32_t height, ByteSink& sink, RowPath path) {
+  if (width <= 0 || height <= 0) return 0;
+  // Each row is read at once into a mask of its grass pixels.  Pixels
+  // beyond `pixels` read as 0, road, as ReadPixel gives them beyond the
+  // screen.
+  static const uint8_t Outside[RowMaskPixels] = {};
+  const int32_t inside = Inside(width, pixels.Width);
+  RowMask lawn;
+  return EncodeRows(inside, width, height, sink, [&](int32_t y) -> const RowMask& {
+    const uint8_t* row =
+        y < pixels.Height ? pixels.Colours + static_cast<size_t>(y) * static_cast<size_t>(pixels.Stride) : Outside;
+    MatchRow(row, inside, ColourGrass, lawn, path);
+    return lawn;
+  });
+}
+
+uint32_t EncodeGrassRows(const TrackGrassRows& grass, int32_t width, int32_t height, ByteSink& sink) {
+  if (width <= 0 || height <= 0) return 0;
+  static const RowMask NoGrass{};
+  return EncodeRows(Inside(width, grass.Width), width, height, sink,
+                    [&](int32_t y) -> const RowMask& { return y < grass.Height ? grass.Rows[y] : NoGrass; });
 }
 
 uint32_t EncodeArea(const TrackArea& pixels, int32_t width, int32_t height, ByteSink& sink) {
