@@ -157,8 +157,10 @@ addEventListener('keydown', e => {
     });
   }));
   for (const line of wasmLines) console.log(`web: ${line}`);
+  // Natively: the program's form (AVX2 where the processor has it) and the
+  // SSE2 form, the one the page's wasm SIMD runs.
   const native = spawnSync(path.join(build, 'bench', 'velmora_bench'),
-    ['--benchmark_filter=^RoadAndEncode/(ZigZag|RandomClicks|Oval)$', '--benchmark_repetitions=9',
+    ['--benchmark_filter=^RoadAndEncode/(ZigZag|RandomClicks|Oval)(Sse2)?$', '--benchmark_repetitions=9',
      '--benchmark_report_aggregates_only=true', '--benchmark_format=json'], { encoding: 'utf8', timeout: 120000 });
   try {
     for (const b of JSON.parse(native.stdout).benchmarks.filter(b => b.aggregate_name === 'median'))
