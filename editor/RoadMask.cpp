@@ -109,7 +109,13 @@ void DilateByDisc(const RowMask* source, RowMask* target, int rows, int radius, 
 #else
   const bool wide = false;
 #endif
+#ifdef VELMORA_ROW_WHOLE_ROWS
+  // Built to take whole rows only (the page's wasm: one form of the SSE2
+  // dilation, not one for every register count; the same masks).
+  const int registers = wide ? (words + 3) / 4 : RowMaskWords / 2;
+#else
   const int registers = wide ? (words + 3) / 4 : (words + 1) / 2;
+#endif
   int touchedTop = rows, touchedBottom = -1;
 #endif
   for (int y = 0; y < rows;) {

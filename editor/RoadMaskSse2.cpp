@@ -115,6 +115,11 @@ void PutWordsInOrderSse2(RowMask& row, int registers) {
 
 void StampRowsSse2(const RowMask& row, int y, int last, RowMask* target, int rows, int radius,
                    const DiscLevels& levels, int registers) {
+#ifdef VELMORA_ROW_WHOLE_ROWS
+  // Built for whole rows only (see DilateByDisc).
+  (void)registers;
+  StampRows<RowMaskWords / 2>(row, y, last, target, rows, radius, levels);
+#else
   switch (registers) {
     case 1: return StampRows<1>(row, y, last, target, rows, radius, levels);
     case 2: return StampRows<2>(row, y, last, target, rows, radius, levels);
@@ -122,6 +127,7 @@ void StampRowsSse2(const RowMask& row, int y, int last, RowMask* target, int row
     case 4: return StampRows<4>(row, y, last, target, rows, radius, levels);
     default: return StampRows<5>(row, y, last, target, rows, radius, levels);
   }
+#endif
 }
 
 int32_t ListRowPointsSse2(const RowMask& mask, int16_t y, CentrePoint* out) {
