@@ -24,16 +24,15 @@ char* PutFixed(uint64_t units, int decimals, char* text) {
   uint64_t scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
   text = PutDecimal(units / scale, text);
-  if (decimals > 0) {
-    *text++ = '.';
-    uint64_t rest = units % scale;
-    for (int i = decimals - 1; i >= 0; --i) {
-      uint64_t digit = rest;
-      for (int j = 0; j < i; ++j) digit /= 10;
-      *text++ = static_cast<char>('0' + digit % 10);
-    }
+  if (decimals == 0) return text;
+  *text = '.';
+  // The decimals from the last one back, leading zeros included.
+  uint64_t rest = units % scale;
+  for (int i = decimals; i > 0; --i) {
+    text[i] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
   }
-  return text;
+  return text + decimals + 1;
 }
 
 // `value` / 2^shift rounded to a whole number, halves to even, as printf
