@@ -9,10 +9,13 @@
 # The buttons that send a track (send.js, through the program's sender) are
 # inlined in both.  The page script's constants, written from the C++ tables
 # (web/PageConstants.cpp), take the place of its "// <page constants>" line,
-# and its pure core (web/page-core.js) that of its "// <page core>" line.
+# its pure core (web/page-core.js) that of its "// <page core>" line, and the
+# console's text up to the first question (FIRST, web/first-question.mjs)
+# that of its "// <first question>" line.
 # The scripts and the style are made small for travel by web/pack.mjs (run
 # with NODE); its parts are left in OUT.parts/.
-#   cmake -DWEB=web-folder -DOUT=page.html -DICON=icon.svg -DCONSTANTS=page-constants.js -DNODE=node
+#   cmake -DWEB=web-folder -DOUT=page.html -DICON=icon.svg -DCONSTANTS=page-constants.js
+#         -DFIRST=first-question.js -DNODE=node
 #         (-DSCRIPT=name.js | -DINLINE=file.js -DWASM=file.wasm) -P assemble.cmake
 set(parts ${OUT}.parts)
 file(MAKE_DIRECTORY ${parts})
@@ -55,6 +58,8 @@ put_in(script ${WEB}/page.js "  // <page constants>\n" "${constants}" "\"// <pag
 # place of the "// <page core>" line, after the constants it uses.
 file(READ ${WEB}/page-core.js core)
 put_in(script ${WEB}/page.js "  // <page core>\n" "${core}" "\"// <page core>\" line for its core")
+file(READ ${FIRST} first)
+put_in(script ${WEB}/page.js "  // <first question>\n" "${first}" "\"// <first question>\" line for the first question's text")
 pack(js page.js script)
 pack(css page.css style)
 if(DEFINED INLINE)

@@ -13,6 +13,10 @@
   // The pure core (web/page-core.js), put in its place when the page is assembled.
   // <page core>
 
+  // What the program's console shows up to its first read, taken from the
+  // built program when the page is assembled (web/first-question.mjs).
+  // <first question>
+
   // The run's working folder in the program's memory (hosts/WebHost.cpp).
   const RunFolder = '/tracks';
   const OpenedFolder = '/opened';  // where an opened track lies, apart from the run's folder
@@ -92,9 +96,24 @@
             Math.floor((event.clientY - r.top) * DisplayHeight / r.height)];
   }
 
-  function clearCanvas() {
+  // The picture's canvas starts black (a context without alpha is opaque
+  // black), and is cleared again only once something has been drawn on it.
+  // Its first drawing costs more than any after (the browser makes its
+  // pixels then): a black fill does it once the first question is on the
+  // screen, not while the page opens nor at the display's first frame.
+  let canvasDrawn = false;
+  function fillCanvas() {
     context.fillStyle = '#000';
     context.fillRect(0, 0, DisplayWidth, DisplayHeight);
+  }
+  function clearCanvas() {
+    if (!canvasDrawn) return;
+    fillCanvas();
+    canvasDrawn = false;
+  }
+  function drawCanvas(image, ...place) {
+    context.putImageData(image, ...place);
+    canvasDrawn = true;
   }
 
   zoomButton.addEventListener('click', () => {
@@ -170,12 +189,23 @@
     takeEvents: () => 0, takeConsole: () => 0, write() {}, showFrame() {}, display() {}, title() {},
     reading() {}, awaiting() {}, end() {}, keysWanted() {}, wait() {},
   };
+  // The program's script comes after this one in the page, so that the
+  // first question is on the screen before the program is fetched and
+  // read: every instance is made through here, once the whole page (the
+  // program's script with it) has been read.
+  const pageRead = document.readyState === 'loading'
+    ? new Promise(resolve => document.addEventListener('DOMContentLoaded', resolve, { once: true }))
+    : Promise.resolve();
+  function createProgram(options) {
+    return pageRead.then(() => createVelmoraTrackEdit(options));  // eslint-disable-line no-undef
+  }
+
   // Made at its first use, so that loading the page makes only the run's
   // instance.
   let inspectorReady = null;
   function inspector() {
     if (!inspectorReady) {
-      inspectorReady = createVelmoraTrackEdit({
+      inspectorReady = createProgram({
         noInitialRun: true,
         page: quietPage,
         print: text => console.log(text),
@@ -216,7 +246,7 @@
       resultPicture.getContext('2d').putImageData(seen.picture, 0, 0);
       if (onDisplay) {
         clearCanvas();
-        context.putImageData(seen.picture, 0, 0);
+        drawCanvas(seen.picture, 0, 0);
       }
     }
   }
@@ -401,9 +431,47 @@
       this.folder = null;      // the working folder's names at the end
       this.firstFrameAt = 0;   // when the display's first frame was on the screen
       this.answeredAt = 0;     // when Enter was last typed at a question
+      this.firstReadAt = 0;    // when the program first read a line
       this.wantsKeys = false; // the program polls the keyboard on the display
       this.module = null;
       this.frame = null;       // the ImageData over the frame in the program's memory
+      // The first question shown before the program has started: `early`
+      // until the program reads it, `ahead` the bytes shown for it that
+      // the program has not written yet (its own are not shown twice).
+      this.early = false;
+      this.ahead = null;
+      this.aheadAt = 0;        // how many of them the program has written
+    }
+
+    // Shows the program's console up to its first read before the program
+    // is there; what is typed meanwhile waits for it in consoleBytes.
+    showAhead(text) {
+      this.early = true;
+      this.ahead = encoder.encode(text);
+      Terminal.write(this.ahead);
+    }
+    // The program's bytes past those shown ahead of it.  Where the two
+    // differ, or the program reads or ends before it has written them all,
+    // the program's own text replaces what was shown.
+    pastAhead(bytes) {
+      let at = 0;
+      while (at < bytes.length && this.aheadAt < this.ahead.length && bytes[at] === this.ahead[this.aheadAt]) {
+        at++;
+        this.aheadAt++;
+      }
+      if (this.aheadAt === this.ahead.length) this.ahead = null;
+      else if (at < bytes.length) this.dropAhead();
+      return bytes.subarray(at);
+    }
+    dropAhead() {
+      if (!this.ahead) return;
+      const written = this.ahead.subarray(0, this.aheadAt);
+      this.ahead = null;
+      this.early = false;
+      if (this !== current) return;
+      Terminal.clear();
+      Terminal.write(written);
+      updateState();
     }
 
     // The program's requests: a batch of records (batchLength), one line
@@ -421,7 +489,8 @@
       return n;
     }
     write(bytes) {
-      if (this === current) Terminal.write(bytes);
+      if (this.ahead) bytes = this.pastAhead(bytes);
+      if (this === current && bytes.length) Terminal.write(bytes);
     }
     // The frame lies in the program's memory, `rows` rows from `top` new.
     showFrame(rgba, width, height, top, rows) {
@@ -431,7 +500,7 @@
       if (!this.frame || this.frame.data.buffer !== rgba.buffer || this.frame.data.byteOffset !== rgba.byteOffset) {
         this.frame = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height);
       }
-      if (rows > 0) context.putImageData(this.frame, 0, 0, 0, top, width, rows);
+      if (rows > 0) drawCanvas(this.frame, 0, 0, 0, top, width, rows);
       if (!this.firstFrameAt) {
         // The time the frame reaches the screen: the next animation frame.
         requestAnimationFrame(() => {
@@ -475,6 +544,11 @@
       keepButton.disabled = !(actions & ActionKeep);
     }
     reading(reading) {
+      if (reading) {
+        if (!this.firstReadAt) this.firstReadAt = performance.now();
+        this.dropAhead();
+        this.early = false;
+      }
       this.isReading = reading;
       if (this === current) updateState();
     }
@@ -483,6 +557,8 @@
       if (this === current) updateState();
     }
     end(status) {
+      this.dropAhead();
+      this.early = false;
       const wasOpen = this.displayOpen;
       this.ended = true;
       this.status = status;
@@ -600,6 +676,7 @@
     failed(e) {
       if (e && (e.name === 'ExitStatus' || e === 'unwind')) return;
       console.error(e);
+      this.dropAhead();
       if (!this.ended) {
         Terminal.write(encoder.encode('\n' + String(e) + '\n'));
         this.end(-1);
@@ -615,7 +692,7 @@
     let state = 'loading';
     if (run && run.ended) state = 'ended';
     else if (run && run.displayOpen) state = 'display';
-    else if (run && (run.isReading || run.isAwaiting)) state = 'question';
+    else if (run && (run.isReading || run.isAwaiting || run.early)) state = 'question';
     else if (run && run.module) state = 'running';
     document.body.dataset.state = state;
     if (document.body.classList.contains('reading') !== (state === 'question')) {
@@ -637,7 +714,14 @@
       statusLine.textContent = (question ? question.hint : 'Type your answer and press Enter.') +
         (run.opened ? ' An empty answer keeps the old value shown in [brackets].' : '');
       keySink.inputMode = question ? question.keyboard : 'text';
-      if (document.activeElement !== keySink) focusSink();
+      // The first question shown ahead of the program gets the field
+      // focused after the page's first frame: focusing it here would have
+      // the browser lay the whole page out in the middle of this script,
+      // holding that frame back.
+      if (document.activeElement !== keySink) {
+        if (run.early) afterFirstFrame(focusSink);
+        else focusSink();
+      }
     }
   }
 
@@ -665,7 +749,9 @@
   }
 
   // A run that starts from an opened track: `opened` is its name and bytes.
-  function start(opened = null) {
+  // The page's first run shows its first question at once (`ahead`), and
+  // its program is started after that has been drawn.
+  function start(opened = null, ahead = false) {
     if (current && !current.ended) current.ended = true;  // abandoned: it never wakes again
     const run = new Run();
     current = run;
@@ -681,6 +767,7 @@
     undoButton.disabled = keepButton.disabled = true;
     keepButton.hidden = !opened;
     run.opened = opened;
+    if (ahead && !opened) run.showAhead(FirstQuestionText);
     updateState();
     // The opened file goes into a folder of its own, apart from the folder
     // the new track is written to.
@@ -696,15 +783,40 @@
       // What the program says on standard error (where the file went, and
       // what would make the track unraceable) belongs in the pane too.
       printErr: text => {
+        run.dropAhead();
         if (run === current) Terminal.write(encoder.encode(run.closingLine(text) + '\n'));
       },
       onAbort: what => run.failed(new Error('the program aborted: ' + what)),
     };
     // A fresh instance for every run: the program's state is one run's.
-    createVelmoraTrackEdit(options).then(module => {
-      run.module = module;
-      if (run === current) updateState();
-    }, e => run.failed(e));
+    const create = () => {
+      if (run.ended) return;  // abandoned before it started
+      createProgram(options).then(module => {
+        run.module = module;
+        if (run === current) updateState();
+      }, e => run.failed(e));
+    };
+    if (run.early) afterFirstFrame(create);
+    else create();
+  }
+
+  // Runs `then` once the page's first frame has been drawn, so that the
+  // program's compile and start do not hold that frame back.  A tab in the
+  // background draws no frames: there it runs at once, or after a moment
+  // if the frame never comes.
+  function afterFirstFrame(then) {
+    let done = false;
+    const once = () => {
+      if (done) return;
+      done = true;
+      then();
+    };
+    if (document.visibilityState === 'hidden') {
+      once();
+      return;
+    }
+    requestAnimationFrame(() => setTimeout(once, 0));
+    setTimeout(once, 500);
   }
 
   // ---- Keys: isCtrlBreak, printable, queueRecord and characterRecord are
@@ -731,9 +843,16 @@
     return chars;
   }
 
+  // Whether what the user types now goes to the run: once its program is
+  // there, and while its first question is shown ahead of it (kept until
+  // the program reads it).
+  function takesInput(run) {
+    return Boolean(run && !run.ended && (run.module || run.early));
+  }
+
   function sendAnswer() {
     const run = current;
-    if (!run || run.ended || !run.module || run.displayOpen) return;
+    if (!takesInput(run) || run.displayOpen) return;
     const now = fieldText();
     let same = 0;
     while (same < now.length && same < sentAnswer.length && now[same] === sentAnswer[same]) same++;
@@ -746,7 +865,7 @@
 
   function enterAnswer() {
     const run = current;
-    if (!run || run.ended || !run.module || run.displayOpen) return;
+    if (!takesInput(run) || run.displayOpen) return;
     sendAnswer();
     run.answeredAt = performance.now();
     run.type([0x0A]);
@@ -755,7 +874,7 @@
 
   function escapeAnswer() {
     const run = current;
-    if (!run || run.ended || !run.module || run.displayOpen) return;
+    if (!takesInput(run) || run.displayOpen) return;
     resetAnswer();
     run.type([0x1B]);
   }
@@ -772,7 +891,7 @@
 
   document.addEventListener('keydown', e => {
     const run = current;
-    if (!run || run.ended || !run.module) return;
+    if (!takesInput(run)) return;
     // A focused button's own keys press it at a question.
     const own = (e.target instanceof HTMLButtonElement || e.target instanceof HTMLAnchorElement) &&
       (e.key === 'Enter' || e.key === ' ');
@@ -809,7 +928,7 @@
   // it), on the display as keys.
   function typeText(text) {
     const run = current;
-    if (!run || run.ended || !run.module) return;
+    if (!takesInput(run)) return;
     for (const c of text.replace(/\r\n?/g, '\n')) {
       if (run.displayOpen) {
         run.post(c === '\n' ? [EventCharacter, 1, ControlKeys.Enter, 0] : characterRecord(c));
@@ -841,7 +960,7 @@
   // Pasted text is typed too.
   document.addEventListener('paste', e => {
     const run = current;
-    if (!run || run.ended || !run.module) return;
+    if (!takesInput(run)) return;
     const text = (e.clipboardData && e.clipboardData.getData('text/plain')) || '';
     if (!text) return;
     e.preventDefault();
@@ -1004,6 +1123,15 @@
     guideSetting = null;
   }
   showGuide(guideSetting !== 'hidden', false);
+  // The page's first frame shows the first question without the guide (the
+  // page holds it hidden): it is laid out in a frame after, so that it does
+  // not hold the question back.
+  if (!guide.hidden) {
+    guide.hidden = true;
+    afterFirstFrame(() => {
+      if (guideButton.getAttribute('aria-expanded') === 'true') guide.hidden = false;
+    });
+  }
   guideButton.addEventListener('click', () => {
     showGuide(guide.hidden, true);
     focusSink();
@@ -1037,8 +1165,12 @@
 
   // ---- Installed and offline: the served page keeps its files in a
   // service worker's cache (web/sw.js); the one-file page needs none.
+  // Registered once the first question is on the screen: the worker's
+  // script is fetched and started after that.
   if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
-    navigator.serviceWorker.register('sw.js').catch(e => console.log('no offline copy: ' + e));
+    afterFirstFrame(() => {
+      navigator.serviceWorker.register('sw.js').catch(e => console.log('no offline copy: ' + e));
+    });
   }
 
   // What the tests and the benchmark read.
@@ -1047,6 +1179,7 @@
     get status() { return current ? current.status : null; },
     get firstFrameAt() { return current ? current.firstFrameAt : 0; },
     get answeredAt() { return current ? current.answeredAt : 0; },
+    get firstReadAt() { return current ? current.firstReadAt : 0; },
     get folder() { return current && current.folder ? current.folder : null; },
     get runs() { return runCount; },
     get idle() { return current ? current.idle : false; },
@@ -1058,7 +1191,7 @@
     downloadName,
   };
 
-  clearCanvas();
-  keySink.focus({ preventScroll: true });
-  start();
+  // The field is focused by the first question (updateState).
+  start(null, true);
+  afterFirstFrame(fillCanvas);
 })();

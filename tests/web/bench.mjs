@@ -74,7 +74,7 @@ addEventListener('keydown', e => {
     await tab.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
     await new Promise(r => setTimeout(r, 50));
   };
-  const latency = { editorLoad: [], oneFileLoad: [], plainLoad: [], editorFrame: [], plainFrame: [] };
+  const latency = { editorLoad: [], editorRead: [], oneFileLoad: [], plainLoad: [], editorFrame: [], plainFrame: [] };
   // The first round warms the browser up (its processes, caches and
   // compilers) and is not counted.
   const Runs = 11;
@@ -85,6 +85,10 @@ addEventListener('keydown', e => {
     await tab.goto(url, { timeout: WaitMs });
     await tab.waitForFunction(() => window.questionAt > 0, { timeout: WaitMs });
     keep(latency.editorLoad, await tab.evaluate(() => window.questionAt));
+    // The question is up before the program has started: when the program
+    // itself first reads, for the record.
+    await tab.waitForFunction(() => window.velmoraPage.firstReadAt > 0, { timeout: WaitMs });
+    keep(latency.editorRead, await tab.evaluate(() => window.velmoraPage.firstReadAt));
     for (const answer of ['BENCH', '40', '480']) {
       await tab.waitForFunction(() => document.body.dataset.state === 'question', { timeout: WaitMs });
       await tab.keyboard.type(answer);
@@ -116,6 +120,7 @@ addEventListener('keydown', e => {
     `${editor.map(t => t.toFixed(1)).join(', ')}; plain ${plain.map(t => t.toFixed(1)).join(', ')})`);
   show('load to the first question (served page)', latency.editorLoad, latency.plainLoad);
   show('load to the first question (one-file page)', latency.oneFileLoad, latency.plainLoad);
+  show('load to the program reading the first question (served page)', latency.editorRead, latency.plainLoad);
   show('height answer to first frame', latency.editorFrame, latency.plainFrame);
 
   const page = await browser.newPage();

@@ -756,6 +756,53 @@ test('keys typed ahead as the display opens keep their order: the first ends the
     await tab.page.close();
   });
 
+// The first question is on the screen before the program has started (the
+// program's compile is held back here until the answers are typed): what
+// is typed meanwhile waits for it, in its order, and the question the page
+// showed is not written twice once the program writes its own.
+test('answers typed before the program has started wait for it, in their order, under the question shown once',
+  async (browser, url) => {
+    for (const where of [url, url + 'velmora-trackedit.html']) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport(viewports[0].viewport);
+      await page.evaluateOnNewDocument(() => {
+        let release;
+        const held = new Promise(resolve => { release = resolve; });
+        window.releaseProgram = release;
+        for (const name of ['instantiate', 'instantiateStreaming']) {
+          const real = WebAssembly[name].bind(WebAssembly);
+          WebAssembly[name] = (...args) => held.then(() => real(...args));
+        }
+      });
+      await page.goto(where, { timeout: WaitMs });
+      const tab = new Tab(browser, page, null);
+      await tab.waitState('question');
+      check(await tab.consoleText() === 'Name of track (8 char max) : ' &&
+        await page.evaluate(() => window.velmoraPage.firstReadAt === 0),
+      `${where}: before the program, the console shows ${JSON.stringify(await tab.consoleText())}`);
+      for (const a of ['OVAL', '30']) {
+        await page.keyboard.type(a);
+        await page.keyboard.press('Enter');
+      }
+      await page.evaluate(() => window.releaseProgram());
+      await tab.answer('240');
+      await tab.waitState('display');
+      await tab.settle();
+      await tab.key('Enter');
+      for (const p of [...markers, start]) await tab.click(...p);
+      for (const a of ['3', '90', '']) await tab.answer(a);
+      check(await tab.ended() === 0, `${where}: the run did not end with status 0`);
+      const text = await tab.consoleText();
+      check(text.startsWith('Name of track (8 char max) : OVAL\nWidth in words (15-40) :30\n') &&
+        text.includes('heigth in pixels (118-480) :240\n') && text.split('Name of track').length === 2,
+      `${where}: the answers typed ahead are not where they belong:\n${text}`);
+      check(tab.errors.length === 0, `${where}: the page threw ${tab.errors.join('; ')}`);
+      await page.close();
+      await context.close().catch(() => {});
+    }
+  });
+
 test('tracks named "", "." and ".." download under names of their own', async (browser, url) => {
   if (browser.kind !== 'chromium') return;  // where the test sees the downloads
   const tab = await Tab.open(browser, url, viewports[0].viewport);
