@@ -94,16 +94,39 @@ uint32_t CanvasColour(uint32_t rgb) {
   return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
-// The frame's memory written once before its first use: nothing is coloured
-// yet.  Done while the questions are answered (at the first answer's
-// first byte), the first touch of its 1.8 MB is not paid when the display
-// opens.
+uint32_t CanvasColours[16];
+
+bool PictureStale() { return !SameFrameContent(ShownContent, CurrentFrameContent()); }
+
+// The display's frame as palette indices, composed now, then in the
+// canvas's colours where they changed: the rows that changed.
+FrameChange ComposeAndColour() {
+  ShownContent = ComposeFrame(IndexFrame);
+  return ColourFrameChanges(IndexFrame, ColouredIndex, CanvasColours, Frame, FramePixels);
+}
+
+// Made ready once before the display first opens, while the program waits
+// at the console (after a quiet wait, or at the first byte typed): the
+// frame's and the picture's memory written a first time, so that the first
+// touch of their pages is not paid as the display opens, and a frame of the
+// closed display composed and coloured as the open display's will be.  The
+// browser compiles each function of the program at its first call, quickly
+// and poorly, and better once it has run a while: the display's first frame
+// then runs code that is ready.  Nothing is shown; the first frame of the
+// display is presented whole, and the picture is stale until then.
 void StartFrame() {
   if (FrameStarted) return;
+  for (int i = 0; i < 16; ++i) CanvasColours[i] = CanvasColour(Palette16[i]);
   std::memset(ColouredIndex, 0xFF, sizeof ColouredIndex);
   std::memset(IndexFrame, 0, sizeof IndexFrame);
   std::memset(Frame, 0, sizeof Frame);
+  PrepareDisplayMemory();
   FrameStarted = true;
+  if (!Shown) {
+    ComposeAndColour();
+    ShownContent = FrameContent();
+    (void)PictureStale();
+  }
 }
 
 // Each frame: the display with its annotations and the cursor, as palette
@@ -111,11 +134,8 @@ void StartFrame() {
 // that changed handed to the page (the whole frame when the display has just
 // opened: the canvas may show something else until then).
 void Present() {
-  ShownContent = ComposeFrame(IndexFrame);
-  uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = CanvasColour(Palette16[i]);
   StartFrame();
-  const FrameChange change = ColourFrameChanges(IndexFrame, ColouredIndex, colours, Frame, FramePixels);
+  const FrameChange change = ComposeAndColour();
   int top = change.First / DisplayWidth, rows = change.Last < 0 ? 0 : change.Last / DisplayWidth + 1 - top;
   if (WholeFrameDue) {
     top = 0;
@@ -125,8 +145,6 @@ void Present() {
   PageShowFrame(reinterpret_cast<const uint8_t*>(Frame), DisplayWidth, DisplayHeight, top, rows);
   LastPresent = emscripten_get_now();
 }
-
-bool PictureStale() { return !SameFrameContent(ShownContent, CurrentFrameContent()); }
 
 // Hands everything the page gathered over to the shared code; `keysOnly`
 // drops pointer and buttons (the display is closing).  Returns the number
@@ -308,6 +326,7 @@ int HostConsoleRead(uint8_t* bytes, int capacity, int waitMs) {
       return n;
     }
     if (!awaiting) PageAwaiting(1);
+    else StartFrame();  // a wait has passed with nothing typed
     awaiting = true;
     Wait(waitMs >= 0 && left < IdleWaitMs ? static_cast<int>(left) + 1 : IdleWaitMs);
   }

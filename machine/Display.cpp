@@ -193,6 +193,10 @@ bool DisplayIsOpen() { return Open; }
 
 const uint8_t* DisplayPixels() { return &Pixels[0][0]; }
 
+void PrepareDisplayMemory() {
+  if (Session == 0) std::memset(Pixels, 0, sizeof Pixels);
+}
+
 uint32_t DisplayGeneration() { return Generation; }
 
 uint32_t DisplaySession() { return Session; }

@@ -50,6 +50,11 @@ bool DisplayIsOpen();
 // The picture, row-major, DisplayWidth * DisplayHeight bytes.  For hosts,
 // screenshots and tests.
 const uint8_t* DisplayPixels();
+// Writes the picture's memory once before the display first opens (it holds
+// nothing yet), so that its first touch is not paid as it opens: a host
+// calls it while the program waits at the console.  Nothing once the display
+// has opened.
+void PrepareDisplayMemory();
 // Counts every change of the picture, so a host can tell whether to redraw.
 uint32_t DisplayGeneration();
 // Counts the display's openings and closings.  What is shown over the

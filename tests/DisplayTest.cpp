@@ -151,6 +151,18 @@ TEST_F(DisplayTest, StampedLineGivesARoadFortyOnePixelsWide) {
   EXPECT_EQ(At(221, 100), ColourGrass);
 }
 
+// Only memory no display has used yet is prepared: the open picture, and the
+// closed one the host still shows, stay as drawn.
+TEST_F(DisplayTest, PreparingTheMemoryOnceTheDisplayHasOpenedLeavesThePictureAlone) {
+  SetPixel(5, 5, 4);
+  PrepareDisplayMemory();
+  EXPECT_EQ(At(5, 5), 4);
+  CloseDisplay();
+  PrepareDisplayMemory();
+  EXPECT_EQ(At(5, 5), 4);
+  OpenDisplay("");
+}
+
 TEST(DisplayClosed, EveryOperationButCloseEndsWithTheNotInitialisedMessage) {
   CloseDisplay();
   CloseDisplay();  // closing a closed display does nothing

@@ -428,6 +428,7 @@
       this.waiter = null;      // the program's wake-up while it sleeps
       this.timer = 0;
       this.titleAtOpen = '';
+      this.tabTitleDue = false; // the tab's title is set once the program sleeps
       this.folder = null;      // the working folder's names at the end
       this.firstFrameAt = 0;   // when the display's first frame was on the screen
       this.answeredAt = 0;     // when Enter was last typed at a question
@@ -534,7 +535,15 @@
       // The page's buttons do what the right and middle clicks do.
       text = text.replace('right click', 'right click or Undo').replace('middle click', 'middle click or Keep markers');
       titleLine.textContent = text;
-      document.title = text;
+      // The tab's title follows once the program sleeps: the display's
+      // opening sets two titles in a row, and the tab's is the slow one to
+      // set.
+      if (this.tabTitleDue) return;
+      this.tabTitleDue = true;
+      queueMicrotask(() => {
+        this.tabTitleDue = false;
+        if (this === current) document.title = titleLine.textContent;
+      });
     }
     // What Undo and Keep markers can do now (DisplayActionUndo 1, DisplayActionKeep 2).
     actions(actions) {

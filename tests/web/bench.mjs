@@ -5,7 +5,9 @@
 // waits with nothing happening, the road and the encoding of the three
 // benchmark shapes in wasm (SIMD and scalar) beside the native figures, and
 // the size of the one-file page.
-//   node bench.mjs BUILD WEB_BUILD
+//   node bench.mjs BUILD WEB_BUILD [--latency]
+// --latency: the load and first-frame times alone (to compare two builds
+// quickly, run in turns).
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -14,9 +16,10 @@ import puppeteer from 'puppeteer-core';
 
 import { serve } from './serve.mjs';
 
-const [build, webBuild] = process.argv.slice(2);
-if (!build || !webBuild) {
-  console.error('usage: node bench.mjs BUILD WEB_BUILD');
+const [build, webBuild, mode] = process.argv.slice(2);
+const latencyOnly = mode === '--latency';
+if (!build || !webBuild || (mode !== undefined && !latencyOnly)) {
+  console.error('usage: node bench.mjs BUILD WEB_BUILD [--latency]');
   process.exit(2);
 }
 const WaitMs = 20000;
@@ -122,6 +125,11 @@ addEventListener('keydown', e => {
   show('load to the first question (one-file page)', latency.oneFileLoad, latency.plainLoad);
   show('load to the program reading the first question (served page)', latency.editorRead, latency.plainLoad);
   show('height answer to first frame', latency.editorFrame, latency.plainFrame);
+  if (latencyOnly) {
+    await browser.close();
+    server.close();
+    process.exit(0);
+  }
 
   const page = await browser.newPage();
   // New track in the middle of a drawing asks first: the benchmark says yes.
