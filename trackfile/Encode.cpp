@@ -39,22 +39,36 @@ namespace {
 // next changes from the run's colour, and may go on into the next row.  A
 // road run takes every pixel that is not grass, so each pixel belongs to a
 // run and the encoding always reaches the end of the area.
+//
+// Each word of a row is taken at once: the bits that differ from the current
+// run's colour mark where it ends, found lowest first, so the work follows
+// the words of the area and the runs, not the pixels.
 template <typename GrassOf>
 uint32_t EncodeRows(int32_t inside, int32_t width, int32_t height, ByteSink& sink, GrassOf grassOf) {
   uint32_t bytes = 0;
   bool grass = true;     // the colour of the current run
   uint32_t length = 0;   // its pixels so far
+  const int words = (inside + 63) / 64;
+  // The bits of the area in the last word of a row.
+  const uint64_t lastValid = inside % 64 == 0 ? ~uint64_t{0} : (uint64_t{1} << (inside % 64)) - 1;
   for (int32_t y = 0; y < height; ++y) {
     const RowMask& lawn = grassOf(y);
-    int x = 0;
-    while (x < inside) {
-      const int end = grass ? NextClearBit(lawn, x, inside) : NextSetBit(lawn, x, inside);
-      length += static_cast<uint32_t>(end - x);
-      x = end;
-      if (x == inside) break;
-      bytes += PutRun(sink, length);
-      grass = !grass;
-      length = 0;
+    for (int w = 0; w < words; ++w) {
+      const bool last = w == words - 1;
+      const uint64_t valid = last ? lastValid : ~uint64_t{0};
+      const uint64_t word = lawn.Word[w];
+      // Pixels of the other colour than the run's, from `at` on.
+      uint64_t other = (grass ? ~word : word) & valid;
+      int at = 0;
+      while (other != 0) {
+        const int end = LowestSetBit(other);
+        bytes += PutRun(sink, length + static_cast<uint32_t>(end - at));
+        grass = !grass;
+        length = 0;
+        at = end;
+        other = (grass ? ~word : word) & valid & (~uint64_t{0} << end);
+      }
+      length += static_cast<uint32_t>((last ? inside - 64 * w : 64) - at);
     }
     if (width > inside) {
       if (grass) {
