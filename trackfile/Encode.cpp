@@ -33,6 +33,15 @@ uint32_t PutRun(ByteSink& sink, uint32_t length) {
 
 namespace {
 
+// PutRun with the short run, the one most runs are, handed to the sink
+// here: one call of the sink a run, none of PutRun or PutBytes.
+inline uint32_t PutRunInline(ByteSink& sink, uint32_t length) {
+  if (length >= 255) return PutRun(sink, length);
+  const uint8_t code = static_cast<uint8_t>(length);
+  sink.Write(sink.Context, &code, 1);
+  return 1;
+}
+
 // The runs of a `width` x `height` area whose first `inside` pixels of row y
 // are grass where the bits of grassOf(y) are set (a RowMask, read below
 // `inside` only); the rest of each row is road.  A run ends where the mask
@@ -62,7 +71,7 @@ uint32_t EncodeRows(int32_t inside, int32_t width, int32_t height, ByteSink& sin
       int at = 0;
       while (other != 0) {
         const int end = LowestSetBit(other);
-        bytes += PutRun(sink, length + static_cast<uint32_t>(end - at));
+        bytes += PutRunInline(sink, length + static_cast<uint32_t>(end - at));
         grass = !grass;
         length = 0;
         at = end;
@@ -72,7 +81,7 @@ uint32_t EncodeRows(int32_t inside, int32_t width, int32_t height, ByteSink& sin
     }
     if (width > inside) {
       if (grass) {
-        bytes += PutRun(sink, length);
+        bytes += PutRunInline(sink, length);
         grass = false;
         length = 0;
       }
