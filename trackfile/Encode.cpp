@@ -55,34 +55,39 @@ inline uint32_t PutRunInline(ByteSink& sink, uint32_t length) {
 template <typename GrassOf>
 uint32_t EncodeRows(int32_t inside, int32_t width, int32_t height, ByteSink& sink, GrassOf grassOf) {
   uint32_t bytes = 0;
-  bool grass = true;     // the colour of the current run
-  uint32_t length = 0;   // its pixels so far
+  // The colour of the current run as a word: all ones for grass, 0 for road,
+  // so that word ^ colour has the bits of the other colour set.
+  uint64_t colour = ~uint64_t{0};
+  uint32_t length = 0;  // the run's pixels so far
   const int words = (inside + 63) / 64;
-  // The bits of the area in the last word of a row.
-  const uint64_t lastValid = inside % 64 == 0 ? ~uint64_t{0} : (uint64_t{1} << (inside % 64)) - 1;
+  // The pixels of the area in the last word of a row, and their bits.
+  const int lastPixels = inside - 64 * (words - 1);
+  const uint64_t lastValid = lastPixels == 64 ? ~uint64_t{0} : (uint64_t{1} << lastPixels) - 1;
+  // The bits of the other colour from the end of the last run on, the run
+  // ended by each, and what the word adds to the run that goes on past it.
+  auto takeWord = [&](uint64_t word, uint64_t valid, int pixels) {
+    uint64_t other = (word ^ colour) & valid;
+    int at = 0;
+    while (other != 0) {
+      const int end = LowestSetBit(other);
+      bytes += PutRunInline(sink, length + static_cast<uint32_t>(end - at));
+      colour = ~colour;
+      length = 0;
+      at = end;
+      other = (word ^ colour) & valid & (~uint64_t{0} << end);
+    }
+    length += static_cast<uint32_t>(pixels - at);
+  };
   for (int32_t y = 0; y < height; ++y) {
     const RowMask& lawn = grassOf(y);
-    for (int w = 0; w < words; ++w) {
-      const bool last = w == words - 1;
-      const uint64_t valid = last ? lastValid : ~uint64_t{0};
-      const uint64_t word = lawn.Word[w];
-      // Pixels of the other colour than the run's, from `at` on.
-      uint64_t other = (grass ? ~word : word) & valid;
-      int at = 0;
-      while (other != 0) {
-        const int end = LowestSetBit(other);
-        bytes += PutRunInline(sink, length + static_cast<uint32_t>(end - at));
-        grass = !grass;
-        length = 0;
-        at = end;
-        other = (grass ? ~word : word) & valid & (~uint64_t{0} << end);
-      }
-      length += static_cast<uint32_t>((last ? inside - 64 * w : 64) - at);
+    if (words > 0) {
+      for (int w = 0; w < words - 1; ++w) takeWord(lawn.Word[w], ~uint64_t{0}, 64);
+      takeWord(lawn.Word[words - 1], lastValid, lastPixels);
     }
     if (width > inside) {
-      if (grass) {
+      if (colour != 0) {
         bytes += PutRunInline(sink, length);
-        grass = false;
+        colour = 0;
         length = 0;
       }
       length += static_cast<uint32_t>(width - inside);
