@@ -58,6 +58,7 @@ bool FindRoad(RowPath path) {
   // Each row of the area read at once (what a ReadPixel of every pixel
   // gives) into the masks of its white and its grass pixels.
   uint64_t any = 0;
+  const int words = (width + 63) / 64;  // the bits from `width` on are 0
   for (int32_t y = 0; y < DisplayHeight; ++y) {
     RowMask& white = White[y];
     if (y >= height) {
@@ -65,7 +66,7 @@ bool FindRoad(RowPath path) {
       continue;
     }
     MatchRowPair(ReadPixelRow(static_cast<int16_t>(y)), width, ColourCentre, white, ColourGrass, Grass[y], path);
-    for (uint64_t word : white.Word) any |= word;
+    for (int w = 0; w < words; ++w) any |= white.Word[w];
   }
   if (any == 0) return false;
   DilateByDisc(White, Road, DisplayHeight, RoadRadius, path);
@@ -87,10 +88,19 @@ void StampRoadUsing(RowPath path) {
   SetFill(FillSolid, ColourRoad);
   SetDrawColour(ColourRoad);
   if (any) {
+    // The white pixels lie inside the area, so the road reaches at most
+    // RoadRadius beyond it, and the grass lies inside it: only those words
+    // are looked at.
+    const int roadEnd = GrassWidth + RoadRadius;
+    const int roadWords = roadEnd / 64 + 1 < RowMaskWords ? roadEnd / 64 + 1 : RowMaskWords;
+    const int grassWords = (GrassWidth + 63) / 64;
     for (int32_t y = 0; y < DisplayHeight; ++y) {
-      if (RowMaskEmpty(Road[y])) continue;
-      FillRowMask(static_cast<int16_t>(y), Road[y], ColourRoad, path);
-      for (int w = 0; w < RowMaskWords; ++w) Grass[y].Word[w] &= ~Road[y].Word[w];
+      const RowMask& road = Road[y];
+      uint64_t reached = 0;
+      for (int w = 0; w < roadWords; ++w) reached |= road.Word[w];
+      if (reached == 0) continue;
+      FillRowMask(static_cast<int16_t>(y), road, ColourRoad, path);
+      for (int w = 0; w < grassWords; ++w) Grass[y].Word[w] &= ~road.Word[w];
     }
   }
   Kept = true;

@@ -33,33 +33,61 @@ uint32_t PutRun(ByteSink& sink, uint32_t length) {
 
 namespace {
 
+// PutRun with the short run, the one most runs are, handed to the sink
+// here: one call of the sink a run, none of PutRun or PutBytes.
+inline uint32_t PutRunInline(ByteSink& sink, uint32_t length) {
+  if (length >= 255) return PutRun(sink, length);
+  const uint8_t code = static_cast<uint8_t>(length);
+  sink.Write(sink.Context, &code, 1);
+  return 1;
+}
+
 // The runs of a `width` x `height` area whose first `inside` pixels of row y
 // are grass where the bits of grassOf(y) are set (a RowMask, read below
 // `inside` only); the rest of each row is road.  A run ends where the mask
 // next changes from the run's colour, and may go on into the next row.  A
 // road run takes every pixel that is not grass, so each pixel belongs to a
 // run and the encoding always reaches the end of the area.
+//
+// Each word of a row is taken at once: the bits that differ from the current
+// run's colour mark where it ends, found lowest first, so the work follows
+// the words of the area and the runs, not the pixels.
 template <typename GrassOf>
 uint32_t EncodeRows(int32_t inside, int32_t width, int32_t height, ByteSink& sink, GrassOf grassOf) {
   uint32_t bytes = 0;
-  bool grass = true;     // the colour of the current run
-  uint32_t length = 0;   // its pixels so far
+  // The colour of the current run as a word: all ones for grass, 0 for road,
+  // so that word ^ colour has the bits of the other colour set.
+  uint64_t colour = ~uint64_t{0};
+  uint32_t length = 0;  // the run's pixels so far
+  const int words = (inside + 63) / 64;
+  // The pixels of the area in the last word of a row, and their bits.
+  const int lastPixels = inside - 64 * (words - 1);
+  const uint64_t lastValid = lastPixels == 64 ? ~uint64_t{0} : (uint64_t{1} << lastPixels) - 1;
+  // The bits of the other colour from the end of the last run on, the run
+  // ended by each, and what the word adds to the run that goes on past it.
+  auto takeWord = [&](uint64_t word, uint64_t valid, int pixels) {
+    uint64_t other = (word ^ colour) & valid;
+    int at = 0;
+    while (other != 0) {
+      const int end = LowestSetBit(other);
+      bytes += PutRunInline(sink, length + static_cast<uint32_t>(end - at));
+      colour = ~colour;
+      length = 0;
+      at = end;
+      other = (word ^ colour) & valid & (~uint64_t{0} << end);
+    }
+    length += static_cast<uint32_t>(pixels - at);
+  };
   for (int32_t y = 0; y < height; ++y) {
     const RowMask& lawn = grassOf(y);
-    int x = 0;
-    while (x < inside) {
-      const int end = grass ? NextClearBit(lawn, x, inside) : NextSetBit(lawn, x, inside);
-      length += static_cast<uint32_t>(end - x);
-      x = end;
-      if (x == inside) break;
-      bytes += PutRun(sink, length);
-      grass = !grass;
-      length = 0;
+    if (words > 0) {
+      for (int w = 0; w < words - 1; ++w) takeWord(lawn.Word[w], ~uint64_t{0}, 64);
+      takeWord(lawn.Word[words - 1], lastValid, lastPixels);
     }
     if (width > inside) {
-      if (grass) {
-        bytes += PutRun(sink, length);
-        grass = false;
+      if (colour != 0) {
+        bytes += PutRunInline(sink, length);
+        colour = 0;
         length = 0;
       }
       length += static_cast<uint32_t>(width - inside);
