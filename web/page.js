@@ -809,23 +809,27 @@
     else create();
   }
 
-  // Runs `then` once the page's first frame has been drawn, so that the
-  // program's compile and start do not hold that frame back.  A tab in the
-  // background draws no frames: there it runs at once, or after a moment
-  // if the frame never comes.
+  // What waits for the page's first frame (the program's compile and
+  // start, the guide, the field's focus ...), so as not to hold it back:
+  // run in the order asked once that frame has been drawn, and at once
+  // after it.  A tab in the background draws no frames: there it all runs
+  // at once, or after a moment if the frame never comes.
+  let firstFrameDrawn = false;
+  const afterFirst = [];
   function afterFirstFrame(then) {
-    let done = false;
-    const once = () => {
-      if (done) return;
-      done = true;
-      then();
-    };
-    if (document.visibilityState === 'hidden') {
-      once();
-      return;
-    }
-    requestAnimationFrame(() => setTimeout(once, 0));
-    setTimeout(once, 500);
+    if (firstFrameDrawn) then();
+    else afterFirst.push(then);
+  }
+  function firstFrameDone() {
+    if (firstFrameDrawn) return;
+    firstFrameDrawn = true;
+    for (const then of afterFirst.splice(0)) then();
+  }
+  if (document.visibilityState === 'hidden') {
+    firstFrameDrawn = true;
+  } else {
+    requestAnimationFrame(() => setTimeout(firstFrameDone, 0));
+    setTimeout(firstFrameDone, 500);
   }
 
   // ---- Keys: isCtrlBreak, printable, queueRecord and characterRecord are
