@@ -125,7 +125,6 @@ void StartFrame() {
   if (!Shown) {
     ComposeAndColour();
     ShownContent = FrameContent();
-    (void)PictureStale();
   }
 }
 
