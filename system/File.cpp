@@ -64,9 +64,6 @@ const char* BackupProblem(const char* backup) {
 
 namespace {
 
-bool UseUnnamed = true;
-int ImitatedUnnamedError = 0;  // see FileImitateForTests
-bool ImitatedProcLinkOnly = false;
 constexpr int TempTries = 100;
 // How long a placement waits for another one of the same name to finish: a
 // placement takes milliseconds; only a process stopped or hung in the middle
@@ -119,8 +116,7 @@ void ProcPath(int fd, char* text, size_t size) { std::snprintf(text, size, "/pro
 int CreateUnnamed(const char* folder, bool& refused) {
   refused = false;
 #ifdef O_TMPFILE
-  errno = ImitatedUnnamedError;
-  const int fd = errno ? -1 : open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  const int fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) {
     // No unnamed files here: older kernels take the flag for O_DIRECTORY
     // (EISDIR), some file systems refuse it.
@@ -177,8 +173,8 @@ bool NameUnnamed(int fd, const char* path, char* spare, size_t spareSize) {
   auto link = [&](const char* name) {
 #ifdef AT_EMPTY_PATH
     // Needs no /proc, but is for privileged users only.
-    if (!ImitatedProcLinkOnly && linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
-    if (!ImitatedProcLinkOnly && errno == EEXIST) return false;
+    if (linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST) return false;
 #endif
     return linkat(AT_FDCWD, proc, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
   };
@@ -281,27 +277,17 @@ class PlaceLock {
 
 }  // namespace
 
-void FileUseUnnamed(bool use) { UseUnnamed = use; }
-
-void FileImitateForTests(int unnamedError, bool procLinkOnly) {
-  ImitatedUnnamedError = unnamedError;
-  ImitatedProcLinkOnly = procLinkOnly;
-}
-
 bool NewFileCreate(NewFile& file, const char* path) {
   file.Fd = -1;
   file.Named = 0;
   if (!FolderOf(path, file.Folder, sizeof file.Folder)) return false;
-  if (UseUnnamed) {
-    bool refused = false;
-    const int fd = CreateUnnamed(file.Folder, refused);
-    if (fd >= 0) {
-      file.Fd = fd;
-      return true;
-    }
-    if (!refused) return false;
+  bool refused = false;
+  const int fd = CreateUnnamed(file.Folder, refused);
+  if (fd >= 0) {
+    file.Fd = fd;
+    return true;
   }
-  return CreateNamed(file, path);
+  return refused && CreateNamed(file, path);
 }
 
 bool NewFileWrite(const NewFile& file, uint32_t offset, const uint8_t* bytes, size_t count) {

@@ -88,15 +88,6 @@ bool NewFilePlace(NewFile& file, const char* path, const char* backup, bool& rep
 // Drops the new file: closes it and removes its temporary name.  Safe in a
 // signal handler.
 void NewFileDiscard(NewFile& file);
-// Whether unnamed files are tried at all (on by default; off, every new file
-// takes the temporary-name way, as on a file system without them).
-void FileUseUnnamed(bool use);
-// For tests: the refusals of other kernels and of unprivileged users, which
-// this machine may not give.  `unnamedError`, when not 0, is what creating an
-// unnamed file fails with (EISDIR on older kernels, EOPNOTSUPP on some file
-// systems); with `procLinkOnly`, an unnamed file is named through its /proc
-// path alone, as for a user without the privilege of linking by descriptor.
-void FileImitateForTests(int unnamedError, bool procLinkOnly);
 
 // The whole of `bytes` as the new content of `path`, put in place only when
 // complete.  False with `reason` (an operating-system message) when it
