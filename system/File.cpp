@@ -51,14 +51,23 @@ int FileReplaceError(const char* path) {
   return 0;
 }
 
+namespace {
+
+// Why an earlier file cannot be kept, in the words BackupProblem and a
+// refused rename share.
+constexpr char FolderThere[] = "a folder is there";
+constexpr char NoPermission[] = "no permission to replace it";
+
+}  // namespace
+
 const char* BackupProblem(const char* backup) {
   struct stat info;
   if (lstat(backup, &info) != 0) return nullptr;  // nothing there (or unreachable: the rename says why)
-  if (S_ISDIR(info.st_mode)) return "a folder is there";
+  if (S_ISDIR(info.st_mode)) return FolderThere;
   if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device is there";
   if (S_ISFIFO(info.st_mode)) return "a FIFO is there";
   if (S_ISSOCK(info.st_mode)) return "a socket is there";
-  if (S_ISREG(info.st_mode) && access(backup, W_OK) != 0) return "no permission to replace it";
+  if (S_ISREG(info.st_mode) && access(backup, W_OK) != 0) return NoPermission;
   return nullptr;
 }
 
@@ -138,14 +147,17 @@ int CreateUnnamed(const char* folder, bool& refused) {
   return -1;
 }
 
+// The temporary name of try `attempt` beside `path`, PATH.<pid>-<n>.tmp.
+bool TempName(char* name, size_t size, const char* path, int attempt) {
+  const int length = std::snprintf(name, size, "%s.%ld-%d.tmp", path, static_cast<long>(getpid()), attempt);
+  if (length >= 0 && length < static_cast<int>(size)) return true;
+  errno = ENAMETOOLONG;
+  return false;
+}
+
 bool CreateNamed(NewFile& file, const char* path) {
-  const long pid = static_cast<long>(getpid());
   for (int attempt = 0; attempt < TempTries; ++attempt) {
-    const int length = std::snprintf(file.TempPath, sizeof file.TempPath, "%s.%ld-%d.tmp", path, pid, attempt);
-    if (length < 0 || length >= static_cast<int>(sizeof file.TempPath)) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
+    if (!TempName(file.TempPath, sizeof file.TempPath, path, attempt)) return false;
     int fd;
     {
       // No signal between creating the file and noting it for the clean-up.
@@ -180,13 +192,8 @@ bool NameUnnamed(int fd, const char* path, char* spare, size_t spareSize) {
   };
   if (link(path)) return true;
   if (errno != EEXIST) return false;
-  const long pid = static_cast<long>(getpid());
   for (int attempt = 0; attempt < TempTries; ++attempt) {
-    const int length = std::snprintf(spare, spareSize, "%s.%ld-%d.tmp", path, pid, attempt);
-    if (length < 0 || length >= static_cast<int>(spareSize)) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
+    if (!TempName(spare, spareSize, path, attempt)) return false;
     if (link(spare)) {
       if (rename(spare, path) == 0) return true;
       const int error = errno;
@@ -217,10 +224,10 @@ const char* NotKeptReason(int error) {
     case EISDIR:
     case ENOTEMPTY:
     case EEXIST:
-      return "a folder is there";
+      return FolderThere;
     case EACCES:
     case EPERM:
-      return "no permission to replace it";
+      return NoPermission;
     default:
       return std::strerror(error);
   }
@@ -275,6 +282,25 @@ class PlaceLock {
   int Fd = -1;
 };
 
+// `count` bytes moved by `move(done)` (a pread or pwrite from the `done`th
+// byte on), again after an interruption or a part moved; a move of nothing
+// fails with `nothingMoved` as errno.
+template <typename Move>
+bool MoveWhole(Move&& move, size_t count, int nothingMoved) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t moved = move(done);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) return false;
+    if (moved == 0) {
+      errno = nothingMoved;
+      return false;
+    }
+    done += static_cast<size_t>(moved);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool NewFileCreate(NewFile& file, const char* path) {
@@ -291,33 +317,15 @@ bool NewFileCreate(NewFile& file, const char* path) {
 }
 
 bool NewFileWrite(const NewFile& file, uint32_t offset, const uint8_t* bytes, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t moved = pwrite(file.Fd, bytes + done, count - done, static_cast<off_t>(offset + done));
-    if (moved < 0 && errno == EINTR) continue;
-    if (moved < 0) return false;
-    if (moved == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(moved);
-  }
-  return true;
+  return MoveWhole(
+      [&](size_t done) { return pwrite(file.Fd, bytes + done, count - done, static_cast<off_t>(offset + done)); },
+      count, ENOSPC);
 }
 
 bool NewFileRead(const NewFile& file, uint32_t offset, uint8_t* bytes, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t moved = pread(file.Fd, bytes + done, count - done, static_cast<off_t>(offset + done));
-    if (moved < 0 && errno == EINTR) continue;
-    if (moved < 0) return false;
-    if (moved == 0) {
-      errno = 0;
-      return false;
-    }
-    done += static_cast<size_t>(moved);
-  }
-  return true;
+  return MoveWhole(
+      [&](size_t done) { return pread(file.Fd, bytes + done, count - done, static_cast<off_t>(offset + done)); },
+      count, 0);
 }
 
 bool NewFileSync(const NewFile& file) { return fsync(file.Fd) == 0 || errno == EINVAL || errno == EROFS; }
