@@ -1,8 +1,9 @@
-// The four marker segments and the start: left clicks whose pointer
-// positions go into TrackState.  Only segment 4 leaves a mark in the
-// picture, a grass line; every point clicked shows in the overlay.  A right
-// click takes back the last marker point, the start step's included (segment
-// 4's grass line then goes, every pixel under it back as it was).
+// The four marker segments and the start: nine left clicks, the segments'
+// first and second points and then the start, whose pointer positions go
+// into TrackState.  Only segment 4 leaves a mark in the picture, a grass
+// line; every point clicked shows in the overlay.  A right click is a step
+// back to the last point, from the start step into the markers' too
+// (segment 4's grass line then goes, every pixel under it back as it was).
 #include <cstdio>
 
 #include "editor/Editor.h"
@@ -55,13 +56,12 @@ void FindRoadRows() {
   TrackRoadRows(area, InfoSoFar(), RoadRows);
 }
 
-bool Touches(int x1, int y1, int x2, int y2) {
-  bool touches = false;
-  WalkLine(x1, y1, x2, y2, [&](int x, int y) {
-    if (x >= 0 && y >= 0 && x < RowMaskPixels && y < DisplayHeight)
-      touches = touches || ((RoadRows[y].Word[x / 64] >> (x % 64)) & 1);
-  });
-  return touches;
+// The segment as the checks will take it: touching the road, or missing it.
+void ShowWhetherMissesRoad(int k) {
+  const MarkerSegment& s = TrackState.Markers[k];
+  const bool touches = SegmentTouchesRoad(s.x1, s.y1, s.x2, s.y2, WidthPixels(), TrackState.HeightPixels,
+                                          [](int x, int y) { return ((RoadRows[y].Word[x / 64] >> (x % 64)) & 1) != 0; });
+  OverlayMarkSegmentMissesRoad(k + 1, !touches);
 }
 
 void GrassLine(void (*visit)(int index, int x, int y)) {
@@ -121,6 +121,11 @@ void TakeBackMarkerPoint() {
   }
 }
 
+// The nine points in the order they are placed; Record.Placed counts the
+// marker points placed, and the start is awaited once all eight are.
+constexpr int MarkerPoints = 8;
+constexpr int StartStep = MarkerPoints;  // the ninth point, the start
+
 enum class Awaited : uint8_t { Click, Undo, Keep };
 
 // Keeping an opened track's markers is on offer before the first new point.
@@ -136,20 +141,52 @@ Awaited WaitLeftClickOrUndo() {
   }
 }
 
+// The opened track's old markers and start, as guides while markers are
+// placed.
+void ShowOldMarks() {
+  const OpenedTrackRecord* opened = OpenedTrack();
+  if (!opened) return;
+  int16_t markers[16], start[2] = {static_cast<int16_t>(opened->Info.StartX64 / StartScale),
+                                   static_cast<int16_t>(opened->Info.StartY64 / StartScale)};
+  for (int i = 0; i < 16; ++i) markers[i] = static_cast<int16_t>(opened->Info.Markers[i]);
+  OverlayOldMarks(markers, start);
+}
+
+// All eight marker points placed: the marker step's guides go, segment 4's
+// grass line is drawn.
+void MarkersPlaced() {
+  OverlayBandOff();
+  OverlayOldMarks(nullptr, nullptr);
+  DrawGrassLine();
+}
+
 // The opened track's old markers, as they were: the marker step is done.
 void KeepMarkers() {
   KeepOpenedMarkers();
-  Record.Placed = 8;
+  Record.Placed = MarkerPoints;
   for (int k = 0; k < 4; ++k) {
     const MarkerSegment& s = TrackState.Markers[k];
     OverlayMarkSegment(k + 1, s.x1, s.y1, s.x2, s.y2);
   }
   OverlayOldMarks(nullptr, nullptr);
+  FindRoadRows();
+  for (int k = 0; k < 4; ++k) ShowWhetherMissesRoad(k);
+  MarkersPlaced();
 }
 
-// What the overlay shows while the next point is awaited.
-void ShowAwaited() {
-  const int point = Record.Placed;
+// What the title and the overlay show while `point` is awaited.
+void ShowAwaited(int point) {
+  if (point == StartStep) {
+    ShowStepTitle("click the start point, right click takes back the last marker point");
+    SetDisplayActions(DisplayActionUndo);
+    return;
+  }
+  char step[80];
+  std::snprintf(step, sizeof step, "marker %d: %s point%s", point / 2 + 1, point % 2 == 0 ? "first" : "second",
+                point > 0       ? ", right click takes back the last one"
+                : KeepOnOffer() ? ", middle click keeps the old markers and start"
+                                : "");
+  ShowStepTitle(step);
   if (point % 2 == 1) {
     const MarkerSegment& s = TrackState.Markers[point / 2];
     OverlayBand(s.x1, s.y1, MarkerColours[point / 2]);
@@ -159,8 +196,70 @@ void ShowAwaited() {
   SetDisplayActions(static_cast<uint8_t>((point > 0 ? DisplayActionUndo : 0) | (KeepOnOffer() ? DisplayActionKeep : 0)));
 }
 
-}  // namespace
+// A marker point clicked, read with the cursor hidden.
+void PlaceMarkerPoint(int point) {
+  int16_t x, y;
+  MouseGetPosition(x, y);
+  Coordinate(point, 0) = x;
+  Coordinate(point, 1) = y;
+  WaitRelease();
+  ++Record.Placed;
+  const int k = point / 2;
+  const MarkerSegment& segment = TrackState.Markers[k];
+  if (point % 2 == 0) {
+    OverlayMarkFirstPoint(k + 1, segment.x1, segment.y1);
+  } else {
+    OverlayMarkSegment(k + 1, segment.x1, segment.y1, segment.x2, segment.y2);
+    if (k == 3) FindRoadRows();  // segment 4's grass line counts as road where it crosses it
+    ShowWhetherMissesRoad(k);
+  }
+  if (Record.Placed == MarkerPoints) MarkersPlaced();
+}
 
+// The start clicked, read with the cursor still shown.
+void PlaceStart() {
+  MouseGetPosition(TrackState.StartPosition.x, TrackState.StartPosition.y);
+  OverlayStartGuide(nullptr, 0);
+  OverlayMarkStart(TrackState.StartPosition.x, TrackState.StartPosition.y);
+  SetDisplayActions(0);
+  WaitRelease();
+  MouseShow(0);
+}
+
+// A right click: the last marker point taken back, from the start step back
+// into the markers'.
+void StepBack(int point) {
+  if (point == StartStep) OverlayStartGuide(nullptr, 0);
+  TakeBackMarkerPoint();
+  if (point == StartStep) ShowOldMarks();  // back from the start step too
+}
+
+// The points from Record.Placed on, up to the last marker point (`end`
+// MarkerPoints) or the start (`end` StartStep + 1).  The cursor shows only
+// while a click is awaited; a marker point's position is read and its button
+// released with the cursor hidden.
+void CapturePoints(int end) {
+  while (Record.Placed < end) {
+    const int point = Record.Placed;
+    if (point == StartStep) {  // where the start would be on the road
+      FindRoadRows();
+      OverlayStartGuide(RoadRows, DisplayHeight);
+    }
+    ShowAwaited(point);
+    MouseShow(1);
+    const Awaited got = WaitLeftClickOrUndo();
+    if (got == Awaited::Click && point == StartStep) {
+      PlaceStart();
+      return;
+    }
+    MouseShow(0);
+    if (got == Awaited::Click) PlaceMarkerPoint(point);
+    else if (got == Awaited::Undo) StepBack(point);
+    else KeepMarkers();
+  }
+}
+
+}  // namespace
 
 void CaptureMarkers() {
   if (Record.Session != DisplaySession() || DisplaySession() == 0) {
@@ -173,60 +272,8 @@ void CaptureMarkers() {
                   static_cast<int16_t>(TrackState.HeightPixels - MarkerRangeMargin));
     FindRoadRows();
   }
-  if (const OpenedTrackRecord* opened = OpenedTrack()) {
-    // The old markers and start, as guides while markers are placed, back
-    // from the start step too.
-    int16_t markers[16], start[2] = {static_cast<int16_t>(opened->Info.StartX64 / StartScale),
-                                     static_cast<int16_t>(opened->Info.StartY64 / StartScale)};
-    for (int i = 0; i < 16; ++i) markers[i] = static_cast<int16_t>(opened->Info.Markers[i]);
-    OverlayOldMarks(markers, start);
-  }
-  while (Record.Placed < 8) {
-    const int point = Record.Placed;
-    const int k = point / 2;
-    char step[80];
-    std::snprintf(step, sizeof step, "marker %d: %s point%s", k + 1, point % 2 == 0 ? "first" : "second",
-                  point > 0       ? ", right click takes back the last one"
-                  : KeepOnOffer() ? ", middle click keeps the old markers and start"
-                                  : "");
-    ShowStepTitle(step);
-    ShowAwaited();
-    // One point: the cursor shows only while the click is awaited, and stays
-    // hidden while the position is read and the button released.
-    MouseShow(1);
-    const Awaited got = WaitLeftClickOrUndo();
-    MouseShow(0);
-    if (got == Awaited::Keep) {
-      KeepMarkers();
-      FindRoadRows();
-      for (int m = 0; m < 4; ++m) {
-        const MarkerSegment& s = TrackState.Markers[m];
-        OverlayMarkSegmentMissesRoad(m + 1, !Touches(s.x1, s.y1, s.x2, s.y2));
-      }
-      break;
-    }
-    if (got == Awaited::Undo) {
-      TakeBackMarkerPoint();
-      continue;
-    }
-    int16_t x, y;
-    MouseGetPosition(x, y);
-    Coordinate(point, 0) = x;
-    Coordinate(point, 1) = y;
-    WaitRelease();
-    ++Record.Placed;
-    const MarkerSegment& segment = TrackState.Markers[k];
-    if (point % 2 == 0) {
-      OverlayMarkFirstPoint(k + 1, segment.x1, segment.y1);
-    } else {
-      OverlayMarkSegment(k + 1, segment.x1, segment.y1, segment.x2, segment.y2);
-      if (k == 3) FindRoadRows();  // segment 4's grass line counts as road where it crosses it
-      OverlayMarkSegmentMissesRoad(k + 1, !Touches(segment.x1, segment.y1, segment.x2, segment.y2));
-    }
-  }
-  OverlayBandOff();
-  OverlayOldMarks(nullptr, nullptr);
-  DrawGrassLine();
+  ShowOldMarks();
+  CapturePoints(MarkerPoints);
 }
 
 void CaptureStart() {
@@ -235,25 +282,5 @@ void CaptureStart() {
     SetDisplayActions(0);
     return;  // the old start with the old markers
   }
-  FindRoadRows();
-  OverlayStartGuide(RoadRows, DisplayHeight);
-  for (;;) {
-    ShowStepTitle("click the start point, right click takes back the last marker point");
-    SetDisplayActions(DisplayActionUndo);
-    MouseShow(1);
-    if (WaitLeftClickOrUndo() == Awaited::Click) break;
-    // Back to the markers, for the point taken back.
-    MouseShow(0);
-    OverlayStartGuide(nullptr, 0);
-    TakeBackMarkerPoint();
-    CaptureMarkers();
-    FindRoadRows();
-    OverlayStartGuide(RoadRows, DisplayHeight);
-  }
-  MouseGetPosition(TrackState.StartPosition.x, TrackState.StartPosition.y);  // read with the cursor still shown
-  OverlayStartGuide(nullptr, 0);
-  OverlayMarkStart(TrackState.StartPosition.x, TrackState.StartPosition.y);
-  SetDisplayActions(0);
-  WaitRelease();
-  MouseShow(0);
+  CapturePoints(StartStep + 1);
 }

@@ -12,7 +12,7 @@
 #include "machine/LineWalk.h"
 #include "machine/Process.h"
 #include "system/Charset.h"
-#include "system/File.h"
+#include "system/FileRead.h"
 #include "system/ShownText.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"

@@ -33,6 +33,7 @@
 #include "machine/Palette.h"
 #include "machine/Process.h"
 #include "system/File.h"
+#include "system/FileRead.h"
 #include "system/Png.h"
 #include "system/ShownText.h"
 

@@ -51,22 +51,28 @@ int FileReplaceError(const char* path) {
   return 0;
 }
 
+namespace {
+
+// Why an earlier file cannot be kept, in the words BackupProblem and a
+// refused rename share.
+constexpr char FolderThere[] = "a folder is there";
+constexpr char NoPermission[] = "no permission to replace it";
+
+}  // namespace
+
 const char* BackupProblem(const char* backup) {
   struct stat info;
   if (lstat(backup, &info) != 0) return nullptr;  // nothing there (or unreachable: the rename says why)
-  if (S_ISDIR(info.st_mode)) return "a folder is there";
+  if (S_ISDIR(info.st_mode)) return FolderThere;
   if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device is there";
   if (S_ISFIFO(info.st_mode)) return "a FIFO is there";
   if (S_ISSOCK(info.st_mode)) return "a socket is there";
-  if (S_ISREG(info.st_mode) && access(backup, W_OK) != 0) return "no permission to replace it";
+  if (S_ISREG(info.st_mode) && access(backup, W_OK) != 0) return NoPermission;
   return nullptr;
 }
 
 namespace {
 
-bool UseUnnamed = true;
-int ImitatedUnnamedError = 0;  // see FileImitateForTests
-bool ImitatedProcLinkOnly = false;
 constexpr int TempTries = 100;
 // How long a placement waits for another one of the same name to finish: a
 // placement takes milliseconds; only a process stopped or hung in the middle
@@ -119,8 +125,7 @@ void ProcPath(int fd, char* text, size_t size) { std::snprintf(text, size, "/pro
 int CreateUnnamed(const char* folder, bool& refused) {
   refused = false;
 #ifdef O_TMPFILE
-  errno = ImitatedUnnamedError;
-  const int fd = errno ? -1 : open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  const int fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) {
     // No unnamed files here: older kernels take the flag for O_DIRECTORY
     // (EISDIR), some file systems refuse it.
@@ -142,14 +147,17 @@ int CreateUnnamed(const char* folder, bool& refused) {
   return -1;
 }
 
+// The temporary name of try `attempt` beside `path`, PATH.<pid>-<n>.tmp.
+bool TempName(char* name, size_t size, const char* path, int attempt) {
+  const int length = std::snprintf(name, size, "%s.%ld-%d.tmp", path, static_cast<long>(getpid()), attempt);
+  if (length >= 0 && length < static_cast<int>(size)) return true;
+  errno = ENAMETOOLONG;
+  return false;
+}
+
 bool CreateNamed(NewFile& file, const char* path) {
-  const long pid = static_cast<long>(getpid());
   for (int attempt = 0; attempt < TempTries; ++attempt) {
-    const int length = std::snprintf(file.TempPath, sizeof file.TempPath, "%s.%ld-%d.tmp", path, pid, attempt);
-    if (length < 0 || length >= static_cast<int>(sizeof file.TempPath)) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
+    if (!TempName(file.TempPath, sizeof file.TempPath, path, attempt)) return false;
     int fd;
     {
       // No signal between creating the file and noting it for the clean-up.
@@ -177,20 +185,15 @@ bool NameUnnamed(int fd, const char* path, char* spare, size_t spareSize) {
   auto link = [&](const char* name) {
 #ifdef AT_EMPTY_PATH
     // Needs no /proc, but is for privileged users only.
-    if (!ImitatedProcLinkOnly && linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
-    if (!ImitatedProcLinkOnly && errno == EEXIST) return false;
+    if (linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST) return false;
 #endif
     return linkat(AT_FDCWD, proc, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
   };
   if (link(path)) return true;
   if (errno != EEXIST) return false;
-  const long pid = static_cast<long>(getpid());
   for (int attempt = 0; attempt < TempTries; ++attempt) {
-    const int length = std::snprintf(spare, spareSize, "%s.%ld-%d.tmp", path, pid, attempt);
-    if (length < 0 || length >= static_cast<int>(spareSize)) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
+    if (!TempName(spare, spareSize, path, attempt)) return false;
     if (link(spare)) {
       if (rename(spare, path) == 0) return true;
       const int error = errno;
@@ -221,10 +224,10 @@ const char* NotKeptReason(int error) {
     case EISDIR:
     case ENOTEMPTY:
     case EEXIST:
-      return "a folder is there";
+      return FolderThere;
     case EACCES:
     case EPERM:
-      return "no permission to replace it";
+      return NoPermission;
     default:
       return std::strerror(error);
   }
@@ -279,59 +282,50 @@ class PlaceLock {
   int Fd = -1;
 };
 
-}  // namespace
-
-void FileUseUnnamed(bool use) { UseUnnamed = use; }
-
-void FileImitateForTests(int unnamedError, bool procLinkOnly) {
-  ImitatedUnnamedError = unnamedError;
-  ImitatedProcLinkOnly = procLinkOnly;
+// `count` bytes moved by `move(done)` (a pread or pwrite from the `done`th
+// byte on), again after an interruption or a part moved; a move of nothing
+// fails with `nothingMoved` as errno.
+template <typename Move>
+bool MoveWhole(Move&& move, size_t count, int nothingMoved) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t moved = move(done);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) return false;
+    if (moved == 0) {
+      errno = nothingMoved;
+      return false;
+    }
+    done += static_cast<size_t>(moved);
+  }
+  return true;
 }
+
+}  // namespace
 
 bool NewFileCreate(NewFile& file, const char* path) {
   file.Fd = -1;
   file.Named = 0;
   if (!FolderOf(path, file.Folder, sizeof file.Folder)) return false;
-  if (UseUnnamed) {
-    bool refused = false;
-    const int fd = CreateUnnamed(file.Folder, refused);
-    if (fd >= 0) {
-      file.Fd = fd;
-      return true;
-    }
-    if (!refused) return false;
+  bool refused = false;
+  const int fd = CreateUnnamed(file.Folder, refused);
+  if (fd >= 0) {
+    file.Fd = fd;
+    return true;
   }
-  return CreateNamed(file, path);
+  return refused && CreateNamed(file, path);
 }
 
 bool NewFileWrite(const NewFile& file, uint32_t offset, const uint8_t* bytes, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t moved = pwrite(file.Fd, bytes + done, count - done, static_cast<off_t>(offset + done));
-    if (moved < 0 && errno == EINTR) continue;
-    if (moved < 0) return false;
-    if (moved == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(moved);
-  }
-  return true;
+  return MoveWhole(
+      [&](size_t done) { return pwrite(file.Fd, bytes + done, count - done, static_cast<off_t>(offset + done)); },
+      count, ENOSPC);
 }
 
 bool NewFileRead(const NewFile& file, uint32_t offset, uint8_t* bytes, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t moved = pread(file.Fd, bytes + done, count - done, static_cast<off_t>(offset + done));
-    if (moved < 0 && errno == EINTR) continue;
-    if (moved < 0) return false;
-    if (moved == 0) {
-      errno = 0;
-      return false;
-    }
-    done += static_cast<size_t>(moved);
-  }
-  return true;
+  return MoveWhole(
+      [&](size_t done) { return pread(file.Fd, bytes + done, count - done, static_cast<off_t>(offset + done)); },
+      count, 0);
 }
 
 bool NewFileSync(const NewFile& file) { return fsync(file.Fd) == 0 || errno == EINVAL || errno == EROFS; }
@@ -420,80 +414,4 @@ const char* OutputPathProblem(const char* path, const char* input) {
   if (input && stat(input, &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
     return "is the same file as the input";
   return nullptr;
-}
-
-RegularFileRead ReadRegularFile(const char* path, uint64_t capacity, ReadRoom room, void* context, uint64_t& size,
-                                const char*& reason) {
-  size = 0;
-  reason = nullptr;
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return RegularFileRead::Failed;
-  }
-  RegularFileRead outcome = RegularFileRead::Failed;
-  struct stat status;
-  if (fstat(fd, &status) != 0) {
-    reason = std::strerror(errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    outcome = RegularFileRead::Folder;
-  } else if (!S_ISREG(status.st_mode)) {
-    reason = "is not a regular file";
-  } else if (static_cast<uint64_t>(status.st_size) > capacity) {
-    outcome = RegularFileRead::TooLarge;
-    size = static_cast<uint64_t>(status.st_size);
-  } else {
-    const uint64_t sizeWhenOpened = static_cast<uint64_t>(status.st_size);
-    uint64_t got = 0;
-    for (;;) {
-      size_t fits = 0;
-      uint8_t* into = room(context, sizeWhenOpened, got, fits);
-      const ssize_t n = read(fd, into, fits);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        reason = std::strerror(errno);
-        break;
-      }
-      got += static_cast<uint64_t>(n);
-      if (n == 0 || got > capacity) {
-        outcome = got > capacity ? RegularFileRead::TooLarge : RegularFileRead::Read;
-        size = got;
-        break;
-      }
-    }
-  }
-  close(fd);
-  return outcome;
-}
-
-namespace {
-
-// A fixed buffer, and the byte behind it that tells a file grown past it.
-struct FixedRoom {
-  uint8_t* Bytes;
-  uint32_t Capacity;
-  uint8_t Extra;
-};
-
-uint8_t* RoomInFixed(void* context, uint64_t, uint64_t got, size_t& room) {
-  FixedRoom& fixed = *static_cast<FixedRoom*>(context);
-  if (got < fixed.Capacity) {
-    room = fixed.Capacity - static_cast<size_t>(got);
-    return fixed.Bytes + got;
-  }
-  room = 1;
-  return &fixed.Extra;
-}
-
-}  // namespace
-
-SmallFileRead ReadSmallFile(const char* path, uint8_t* bytes, uint32_t capacity, uint64_t& size, const char*& reason) {
-  FixedRoom fixed{bytes, capacity, 0};
-  switch (ReadRegularFile(path, capacity, RoomInFixed, &fixed, size, reason)) {
-    case RegularFileRead::Read: return SmallFileRead::Read;
-    case RegularFileRead::TooLarge: return SmallFileRead::TooLarge;
-    case RegularFileRead::Folder: reason = "is a folder, not a track file"; return SmallFileRead::Failed;
-    case RegularFileRead::Failed: break;
-  }
-  return SmallFileRead::Failed;
 }

@@ -88,15 +88,6 @@ bool NewFilePlace(NewFile& file, const char* path, const char* backup, bool& rep
 // Drops the new file: closes it and removes its temporary name.  Safe in a
 // signal handler.
 void NewFileDiscard(NewFile& file);
-// Whether unnamed files are tried at all (on by default; off, every new file
-// takes the temporary-name way, as on a file system without them).
-void FileUseUnnamed(bool use);
-// For tests: the refusals of other kernels and of unprivileged users, which
-// this machine may not give.  `unnamedError`, when not 0, is what creating an
-// unnamed file fails with (EISDIR on older kernels, EOPNOTSUPP on some file
-// systems); with `procLinkOnly`, an unnamed file is named through its /proc
-// path alone, as for a user without the privilege of linking by descriptor.
-void FileImitateForTests(int unnamedError, bool procLinkOnly);
 
 // The whole of `bytes` as the new content of `path`, put in place only when
 // complete.  False with `reason` (an operating-system message) when it
@@ -107,25 +98,3 @@ bool FileReplaceWhole(const char* path, const uint8_t* bytes, size_t count, cons
 // there that is not a regular file (a device, a FIFO, a folder), or the same
 // file (device and inode) as `input` when one is given.  Never opens `path`.
 const char* OutputPathProblem(const char* path, const char* input);
-
-// --- Reading a small file whole -------------------------------------------
-
-enum class SmallFileRead : uint8_t { Read, TooLarge, Failed };
-
-// Reads the whole of `path` into `bytes`, which holds `capacity` bytes.  Only
-// a regular file is read (a FIFO or a device could block or never end; the
-// open does not wait for a FIFO's writer).  A file larger than `capacity` is
-// refused by its size (`size` then says how large), and the read stops one
-// byte behind it should the file grow meanwhile.  Failed with `reason` set
-// (static text) when the file cannot be read.
-SmallFileRead ReadSmallFile(const char* path, uint8_t* bytes, uint32_t capacity, uint64_t& size, const char*& reason);
-
-// The rules of ReadSmallFile for storage the caller sizes as the file is
-// read: `room` gives where the bytes from `got` on go and how many fit there
-// (at least one), knowing the size the file had when it was opened (at most
-// `capacity`).  A folder is its own outcome (callers name it in their own
-// words); the other outcomes are as for ReadSmallFile.
-enum class RegularFileRead : uint8_t { Read, TooLarge, Folder, Failed };
-using ReadRoom = uint8_t* (*)(void* context, uint64_t sizeWhenOpened, uint64_t got, size_t& room);
-RegularFileRead ReadRegularFile(const char* path, uint64_t capacity, ReadRoom room, void* context, uint64_t& size,
-                                const char*& reason);

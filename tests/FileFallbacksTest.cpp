@@ -1,8 +1,8 @@
 // The ways a new file takes where this machine's first way is refused: a
 // kernel or file system without unnamed files gives the temporary name
 // beside the final place, and a user who may not link by descriptor names
-// the unnamed file through its /proc path.  Both forced through the file
-// layer's test switch; the track and a whole-file replacement are written
+// the unnamed file through its /proc path.  Both imitated at the file
+// layer's system calls; the track and a whole-file replacement are written
 // all the same, and nothing else is left.
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 
 #include "machine/Display.h"
 #include "system/File.h"
+#include "tests/FileRefusals.h"
 #include "tests/RunProgram.h"
 #include "tests/TrackFileTestSupport.h"
 #include "trackfile/Writer.h"
@@ -53,7 +54,7 @@ int WriteExampleTrack(const std::string& dir, const FallbackCase& c) {
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDOUT_FILENO);
     dup2(quiet, STDERR_FILENO);
-    FileImitateForTests(c.UnnamedError, c.ProcLinkOnly);
+    ImitateFileRefusals(c.UnnamedError, c.ProcLinkOnly);
     const TrackInfoFields info = AllGrassExampleInfo();
     OpenDisplay("");
     SetFill(FillSolid, ColourGrass);
@@ -84,7 +85,7 @@ TEST(FileFallbacks, TheTrackIsWrittenWholeWhereTheFirstWayIsRefused) {
 // renamed over it).
 TEST(FileFallbacks, EachRefusalTakesItsOwnWayAndLeavesNothingElse) {
   for (const FallbackCase& c : Cases) {
-    FileImitateForTests(c.UnnamedError, c.ProcLinkOnly);
+    ImitateFileRefusals(c.UnnamedError, c.ProcLinkOnly);
     const std::string dir = FreshDir();
     const std::string path = dir + "/new.bin";
     NewFile file;
@@ -114,7 +115,7 @@ TEST(FileFallbacks, EachRefusalTakesItsOwnWayAndLeavesNothingElse) {
     EXPECT_EQ(ReadFileBytes(path), content) << c.Rule;
     EXPECT_EQ(ListDir(dir), std::vector<std::string>{"new.bin"}) << c.Rule;
   }
-  FileImitateForTests(0, false);
+  ImitateFileRefusals(0, false);
 }
 
 }  // namespace

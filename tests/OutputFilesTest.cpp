@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "system/File.h"
+#include "tests/FileRefusals.h"
 #include "tests/PngRead.h"
 #include "tests/RunProgram.h"
 #include "tests/TrackFileTestSupport.h"
@@ -227,7 +228,7 @@ TEST(OutputFiles, WholeFileReplacesTheEarlierOneOrLeavesItAsItWas) {
         const rlimit limit{static_cast<rlim_t>(c.SizeLimit), static_cast<rlim_t>(c.SizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
       }
-      FileUseUnnamed(c.Unnamed);
+      ImitateFileRefusals(c.Unnamed ? 0 : EOPNOTSUPP, false);
       const char* reason = nullptr;
       _exit(FileReplaceWhole((dir + "/pic.png").c_str(), reinterpret_cast<const uint8_t*>(content.data()),
                              content.size(), reason) ? 0 : 1);

@@ -50,6 +50,19 @@ Bytes ThreeRunFile() {
   return file.Written;
 }
 
+// The all-grass example with a comment one character longer than any.
+Bytes TooLongCommentFile() {
+  const Bytes example = AllGrassExampleFile();
+  const uint32_t n = static_cast<uint32_t>(example.size()) - FileSizeFor(0, 2);
+  uint8_t name[NameFieldBytes];
+  NameField("OVAL", 4, name);
+  const std::string comment(CommentMaxChars + 1, 'x');
+  MemorySink file;
+  WriteTrackFileImage(file.Sink, name, AllGrassExampleInfo(), example.data() + OffsetArea, n,
+                      reinterpret_cast<const uint8_t*>(comment.data()), static_cast<int>(comment.size()));
+  return file.Written;
+}
+
 struct DamageCase {
   const char* Rule;
   std::function<void(Bytes&)> Damage;
@@ -69,8 +82,10 @@ TEST(TrackInfo, NamesTheFirstFaultOfADamagedTrackWithItsOffsetAndExitsWithOne) {
       {"track signature", [](Bytes& b) { b[88] = 'T'; }, "offset 88 (0x58), track signature SC", "signature"},
       {"preset value", [](Bytes& b) { b[95] = 0x31; }, "offset 95 (0x5F), first preset value", "preset"},
       {"preset name", [](Bytes& b) { b[103] = 'Y'; }, "offset 103 (0x67), second preset name", "preset"},
-      {"width", [](Bytes& b) { SetBE16(b, 90, 16); }, "offset 90 (0x5A), width", "30 to 80"},
-      {"height", [](Bytes& b) { SetBE16(b, 92, 481); }, "offset 92 (0x5C), height", "118 to 480"},
+      {"width", [](Bytes& b) { SetBE16(b, 90, 16); }, "offset 90 (0x5A), width",
+       "the width is outside 30 to 80 bytes"},
+      {"height", [](Bytes& b) { SetBE16(b, 92, 481); }, "offset 92 (0x5C), height",
+       "the height is outside 118 to 480 pixels"},
       {"run overruns the area", [](Bytes& b) { b[147] = 0x6F; }, "offset 146 (0x92)", "overruns"},
       {"opening zero", [](Bytes& b) { b[149] = 0x01; }, "offset 149 (0x95)", "opening zero"},
       {"zero in the comment", [](Bytes& b) { b[150] = 0x00; }, "offset 150 (0x96)", "zero byte"},
@@ -80,6 +95,8 @@ TEST(TrackInfo, NamesTheFirstFaultOfADamagedTrackWithItsOffsetAndExitsWithOne) {
       {"closing zero", [](Bytes& b) { b[152] = 0x01; }, "offset 152 (0x98)", "2D"},
       {"type tag", [](Bytes& b) { b[153] = 0x2E; }, "offset 153 (0x99)", "type tag"},
       {"checksum", [](Bytes& b) { b[154] ^= 0x01; }, "offset 154 (0x9A)", "checksum"},
+      {"comment of 127 characters", [](Bytes& b) { b = TooLongCommentFile(); }, "offset 150 (0x96)",
+       "the comment is longer than 126 characters"},
       {"truncated", [](Bytes& b) { b.resize(100); }, "offset 100 (0x64)", "shorter"},
       {"empty", [](Bytes& b) { b.clear(); }, "offset 0 (0x0)", "shorter"},
       {"one byte missing", [](Bytes& b) { b.pop_back(); }, "offset 76 (0x4C), size field", "length"},

@@ -22,6 +22,7 @@
 #include "machine/Display.h"
 #include "machine/Process.h"
 #include "system/File.h"
+#include "tests/FileRefusals.h"
 #include "tests/Conformance.h"
 #include "tests/RunProgram.h"
 #include "tests/TrackFileTestSupport.h"
@@ -77,7 +78,7 @@ WriterRun RunWriter(const std::string& dir, const WriterSetup& setup) {
     }
     InstallInterruptHandler();
     if (setup.SignalAtLaps) alarm(30);  // bounds the wait should the question never come
-    FileUseUnnamed(setup.Unnamed);
+    ImitateFileRefusals(setup.Unnamed ? 0 : EOPNOTSUPP, false);
     std::snprintf(TrackState.TrackName, sizeof TrackState.TrackName, "%s", setup.Name.c_str());
     TrackState.WidthBytes = setup.WidthBytes;
     TrackState.HeightPixels = setup.HeightPixels;

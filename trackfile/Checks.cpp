@@ -42,10 +42,8 @@ int Warn(const TrackArea& area, const TrackInfoFields& info, bool enclosed, IsRo
       warn(TrackWarningKind::MarkerPointsEqual, m + 1);
       continue;
     }
-    bool touches = false;
-    WalkLine(Signed(p[0]), Signed(p[1]), Signed(p[2]), Signed(p[3]),
-             [&](int x, int y) { touches = touches || (inside(x, y) && isRoad(x, y)); });
-    if (!touches) warn(TrackWarningKind::MarkerMissesRoad, m + 1);
+    if (!SegmentTouchesRoad(Signed(p[0]), Signed(p[1]), Signed(p[2]), Signed(p[3]), area.Width, area.Height, isRoad))
+      warn(TrackWarningKind::MarkerMissesRoad, m + 1);
   }
 
   if (info.Laps == 0) warn(TrackWarningKind::LapsZero, 0);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "machine/Display.h"
+#include "machine/LineWalk.h"
 #include "machine/RowMask.h"
 #include "trackfile/Area.h"
 #include "trackfile/Layout.h"
@@ -44,6 +45,19 @@ constexpr int32_t TrackCheckPixelsMax = DisplayWidth * DisplayHeight;
 // in the order of the kinds above; 0 for an area larger than
 // TrackCheckPixelsMax, which no track has.
 int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]);
+
+// Whether a marker segment from (x1, y1) to (x2, y2) touches road: a pixel
+// of the line between its points, by the display's line rule, inside a
+// `width` x `height` area where `isRoad(x, y)`.  CheckTrack warns of each
+// segment that does not (MarkerMissesRoad); the editor shows it in advance.
+template <typename IsRoad>
+bool SegmentTouchesRoad(int x1, int y1, int x2, int y2, int32_t width, int32_t height, IsRoad&& isRoad) {
+  bool touches = false;
+  WalkLine(x1, y1, x2, y2, [&](int x, int y) {
+    touches = touches || (x >= 0 && y >= 0 && x < width && y < height && isRoad(x, y));
+  });
+  return touches;
+}
 
 // The two forms of CheckTrack, which give the same warnings: by rows (each
 // row a bit mask of road, made along `path`; the grass as spans joined

@@ -74,14 +74,46 @@ uint32_t DecodeArea(const uint8_t* bytes, uint32_t length, int32_t width, int32_
   return at;
 }
 
-bool ParseTrackFile(const uint8_t* image, uint32_t length, TrackFileFields& fields,
-                    uint8_t* colours, DecodeError& error) {
-  error = DecodeError();
-  fields = TrackFileFields();
-  if (length < FileSizeFor(1, 0)) {
-    Fail(error, length, "the file is shorter than the smallest track file");
-    return false;
+namespace {
+
+// A message with numbers of the layout in it, made when compiling so that it
+// stays static text like the others.
+struct LayoutText {
+  char Chars[64] = {};
+  int Length = 0;
+  constexpr LayoutText& Add(const char* text) {
+    while (*text) Chars[Length++] = *text++;
+    return *this;
   }
+  constexpr LayoutText& Add(uint32_t number) {
+    char digits[10] = {};
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + number % 10);
+      number /= 10;
+    } while (number != 0);
+    while (count > 0) Chars[Length++] = digits[--count];
+    return *this;
+  }
+};
+
+constexpr LayoutText WidthOutside = LayoutText()
+                                        .Add("the width is outside ")
+                                        .Add(BytesPerWord * WidthWordsMin)
+                                        .Add(" to ")
+                                        .Add(BytesPerWord * WidthWordsMax)
+                                        .Add(" bytes");
+constexpr LayoutText HeightOutside =
+    LayoutText().Add("the height is outside ").Add(HeightPixelsMin).Add(" to ").Add(HeightPixelsMax).Add(" pixels");
+constexpr LayoutText CommentTooLong =
+    LayoutText().Add("the comment is longer than ").Add(CommentMaxChars).Add(" characters");
+
+bool Fault(DecodeError& error, uint32_t offset, const char* message) {
+  Fail(error, offset, message);
+  return false;
+}
+
+void ReadFields(const uint8_t* image, TrackFileFields& fields) {
   for (int i = 0; i < NameFieldBytes; ++i) fields.Name[i] = image[OffsetVariableName + i];
   fields.FileSize = LE32At(image, OffsetFileSize);
   fields.DataLength = BE16At(image, OffsetDataLength);
@@ -93,107 +125,113 @@ bool ParseTrackFile(const uint8_t* image, uint32_t length, TrackFileFields& fiel
   info.StartY64 = BE16At(image, OffsetStartY);
   info.Angle = BE16At(image, OffsetAngle);
   for (int i = 0; i < 16; ++i) info.Markers[i] = BE16At(image, OffsetMarkers + 2 * static_cast<uint32_t>(i));
+}
 
-  // The fixed bytes: written again from the fields just read, they must match.
+// The offset of the name field's first faulty byte, or -1: the name's
+// characters, then 00 bytes only, since nothing may follow a zero.
+int NameFault(const uint8_t* image) {
+  bool ended = false;
+  for (int i = 0; i < NameFieldBytes; ++i) {
+    const uint8_t byte = image[OffsetVariableName + i];
+    if (byte == 0x00) ended = true;
+    else if (ended || byte < 0x20) return static_cast<int>(OffsetVariableName) + i;
+  }
+  return -1;
+}
+
+// The fixed bytes: written again from the fields just read, they must match.
+bool FixedBytesMatch(const uint8_t* image, const TrackFileFields& fields, DecodeError& error) {
   MemorySink expected = {{}, 0};
   ByteSink sink = {Collect, &expected};
   WriteHeader(sink, fields.Name, fields.FileSize);
-  WriteInfoUpToLaps(sink, fields.DataLength, info);
-  // The name's characters, then 00 bytes only: nothing may follow a zero.
-  int nameJunk = -1;
-  bool nameEnded = false;
-  for (int i = 0; i < NameFieldBytes && nameJunk < 0; ++i) {
-    const uint8_t byte = image[OffsetVariableName + i];
-    if (byte == 0x00) nameEnded = true;
-    else if (nameEnded || byte < 0x20) nameJunk = static_cast<int>(OffsetVariableName) + i;
-  }
+  WriteInfoUpToLaps(sink, fields.DataLength, fields.Info);
+  const int nameFault = NameFault(image);
   for (int i = 0; i < expected.Count; ++i) {
-    if (i == nameJunk) {
-      Fail(error, static_cast<uint32_t>(i), "the variable name holds a control byte, or a byte other than 00 behind its end");
-      return false;
-    }
-    if (image[i] != expected.Bytes[i]) {
-      Fail(error, static_cast<uint32_t>(i),
-           i < HeaderBytes ? "the container header differs from the track file header"
-                           : "the track signature or a preset differs from the track file's");
-      return false;
-    }
+    if (i == nameFault)
+      return Fault(error, static_cast<uint32_t>(i),
+                   "the variable name holds a control byte, or a byte other than 00 behind its end");
+    if (image[i] != expected.Bytes[i])
+      return Fault(error, static_cast<uint32_t>(i),
+                   i < HeaderBytes ? "the container header differs from the track file header"
+                                   : "the track signature or a preset differs from the track file's");
   }
-  if (fields.FileSize != length) {
-    Fail(error, OffsetFileSize, "the size field differs from the file's length");
-    return false;
-  }
-  // The data length counts the bytes from 88 to the type tag: all but the
-  // 88 before it and the 2 of the checksum.
-  if (fields.DataLength != length - OffsetTrackInfo - 2) {
-    Fail(error, OffsetDataLength, "the data length differs from the file's length");
-    return false;
-  }
+  return true;
+}
+
+// The data length counts the bytes from 88 to the type tag: all but the 88
+// before it and the checksum's.
+bool LengthsMatch(uint32_t length, const TrackFileFields& fields, DecodeError& error) {
+  if (fields.FileSize != length) return Fault(error, OffsetFileSize, "the size field differs from the file's length");
+  if (fields.DataLength != length - OffsetTrackInfo - ChecksumBytes)
+    return Fault(error, OffsetDataLength, "the data length differs from the file's length");
+  return true;
+}
+
+// The editor's sizes, in words of the width and rows.
+bool SizesTaken(const TrackInfoFields& info, DecodeError& error) {
   const int32_t width = WidthPixelsFor(info.WidthBytes);
   const int32_t height = info.HeightPixels;
-  // The editor's sizes: 15 to 40 words, 118 to 480 rows.
-  if (info.WidthBytes < BytesPerWord * WidthWordsMin || info.WidthBytes > BytesPerWord * WidthWordsMax) {
-    Fail(error, OffsetWidth, "the width is outside 30 to 80 bytes");
-    return false;
-  }
-  if (info.WidthBytes % BytesPerWord != 0) {
-    Fail(error, OffsetWidth, "the width is an odd number of bytes, no whole number of words");
-    return false;
-  }
-  if (info.HeightPixels < HeightPixelsMin || info.HeightPixels > HeightPixelsMax) {
-    Fail(error, OffsetHeight, "the height is outside 118 to 480 pixels");
-    return false;
-  }
-  if (width > DisplayWidth || height > DisplayHeight || width <= 0 || height <= 0) {
-    Fail(error, OffsetWidth, "the area's size is outside the display");
-    return false;
-  }
+  if (info.WidthBytes < BytesPerWord * WidthWordsMin || info.WidthBytes > BytesPerWord * WidthWordsMax)
+    return Fault(error, OffsetWidth, WidthOutside.Chars);
+  if (info.WidthBytes % BytesPerWord != 0)
+    return Fault(error, OffsetWidth, "the width is an odd number of bytes, no whole number of words");
+  if (info.HeightPixels < HeightPixelsMin || info.HeightPixels > HeightPixelsMax)
+    return Fault(error, OffsetHeight, HeightOutside.Chars);
+  if (width > DisplayWidth || height > DisplayHeight || width <= 0 || height <= 0)
+    return Fault(error, OffsetWidth, "the area's size is outside the display");
+  return true;
+}
+
+bool AreaDecodes(const uint8_t* image, uint32_t length, TrackFileFields& fields, uint8_t* colours,
+                 DecodeError& error) {
   DecodeError areaError;
-  const uint32_t n = DecodeArea(image + OffsetArea, length - OffsetArea, width, height,
-                                colours, areaError, &fields.Runs);
-  if (areaError.Failed) {
-    Fail(error, OffsetArea + areaError.Offset, areaError.Message);
-    return false;
-  }
+  const uint32_t n = DecodeArea(image + OffsetArea, length - OffsetArea, WidthPixelsFor(fields.Info.WidthBytes),
+                                fields.Info.HeightPixels, colours, areaError, &fields.Runs);
+  if (areaError.Failed) return Fault(error, OffsetArea + areaError.Offset, areaError.Message);
   fields.AreaBytes = n;
-  // The string part: 00, the comment, 00, 2D, then the two checksum bytes.
-  const uint32_t open = OffsetArea + n;
-  if (length - open < 5) {
-    Fail(error, open, "the string part is missing behind the area");
-    return false;
-  }
-  if (image[open] != 0x00) {
-    Fail(error, open, "the string's opening zero is missing behind the area");
-    return false;
-  }
-  const uint32_t tag = length - 3;
-  if (image[tag] != StringTypeTag || image[tag - 1] != 0x00) {
-    Fail(error, image[tag] != StringTypeTag ? tag : tag - 1,
-         "the string does not end with 00 and the type tag 2D");
-    return false;
-  }
+  return true;
+}
+
+// The string part behind the area: 00, the comment, 00, 2D, then the
+// checksum.
+bool StringPartSound(const uint8_t* image, uint32_t length, TrackFileFields& fields, DecodeError& error) {
+  const uint32_t open = OffsetArea + fields.AreaBytes;
+  if (length - open < FileSizeFor(0, 0) - OffsetArea)
+    return Fault(error, open, "the string part is missing behind the area");
+  if (image[open] != 0x00) return Fault(error, open, "the string's opening zero is missing behind the area");
+  const uint32_t tag = length - ChecksumBytes - 1;
+  if (image[tag] != StringTypeTag || image[tag - 1] != 0x00)
+    return Fault(error, image[tag] != StringTypeTag ? tag : tag - 1,
+                 "the string does not end with 00 and the type tag 2D");
   for (uint32_t at = open + 1; at < tag - 1; ++at) {
-    if (image[at] == 0x00) {
-      Fail(error, at, "the comment holds a zero byte");
-      return false;
-    }
-    if (image[at] < 0x20) {
-      Fail(error, at, "the comment holds a control byte (below 20)");
-      return false;
-    }
+    if (image[at] == 0x00) return Fault(error, at, "the comment holds a zero byte");
+    if (image[at] < 0x20) return Fault(error, at, "the comment holds a control byte (below 20)");
   }
   fields.Comment = image + open + 1;
   fields.CommentLength = static_cast<int>(tag - 1 - (open + 1));
-  if (fields.CommentLength > CommentMaxChars) {
-    Fail(error, open + 1, "the comment is longer than 126 characters");
-    return false;
-  }
-  fields.Checksum = static_cast<uint16_t>(image[length - 2] | image[length - 1] << 8);
-  if (fields.Checksum != Checksum(image + OffsetDataLength, length - 2 - OffsetDataLength)) {
-    Fail(error, length - 2, "the checksum differs from the sum of the data bytes");
-    return false;
-  }
+  if (fields.CommentLength > CommentMaxChars) return Fault(error, open + 1, CommentTooLong.Chars);
   return true;
+}
+
+bool ChecksumMatches(const uint8_t* image, uint32_t length, TrackFileFields& fields, DecodeError& error) {
+  const uint32_t at = length - ChecksumBytes;
+  fields.Checksum = static_cast<uint16_t>(image[at] | image[at + 1] << 8);
+  if (fields.Checksum != Checksum(image + OffsetDataLength, at - OffsetDataLength))
+    return Fault(error, at, "the checksum differs from the sum of the data bytes");
+  return true;
+}
+
+}  // namespace
+
+bool ParseTrackFile(const uint8_t* image, uint32_t length, TrackFileFields& fields, uint8_t* colours,
+                    DecodeError& error) {
+  error = DecodeError();
+  fields = TrackFileFields();
+  if (length < FileSizeFor(1, 0)) return Fault(error, length, "the file is shorter than the smallest track file");
+  ReadFields(image, fields);
+  return FixedBytesMatch(image, fields, error) && LengthsMatch(length, fields, error) &&
+         SizesTaken(fields.Info, error) && AreaDecodes(image, length, fields, colours, error) &&
+         StringPartSound(image, length, fields, error) && ChecksumMatches(image, length, fields, error);
 }
 
 namespace {

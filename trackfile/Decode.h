@@ -6,10 +6,6 @@
 
 #include "trackfile/Layout.h"
 
-// The largest file the layout can describe: the 16-bit data length counts
-// the bytes from offset 88 to the type tag, and the checksum follows.
-constexpr uint32_t TrackFileSizeMax = OffsetTrackInfo + DataLengthMax + ChecksumBytes;
-
 struct DecodeError {
   bool Failed = false;
   uint32_t Offset = 0;             // where the fault was found, from the start of the input

@@ -86,6 +86,11 @@ constexpr uint32_t FileSizeFor(uint32_t n, uint32_t c) { return 151 + n + c; }
 constexpr uint32_t ChecksumBytes = 2;
 static_assert(FileSizeFor(0, 0) == OffsetTrackInfo + DataLengthFor(0, 0) + ChecksumBytes,
               "the checksum follows the data");
+// The largest file the layout can describe: the 16-bit data length counts
+// the bytes from offset 88 to the type tag, and the checksum follows.
+constexpr uint32_t TrackFileSizeMax = OffsetTrackInfo + DataLengthMax + ChecksumBytes;
+static_assert(TrackFileSizeMax == FileSizeFor(DataLengthMax - DataLengthFor(0, 0), 0),
+              "the largest file holds the largest area with no comment");
 
 // The TrackInfoBlock's variable fields, each as stored: numbers are kept to
 // their low 16 bits.

@@ -60,17 +60,13 @@ constexpr int BackupNameMaxBytes = FileNameMaxBytes + static_cast<int>(sizeof Ba
 // Exit status when the track does not fit the layout's 16-bit data length.
 constexpr int ExitTrackTooLarge = 2;
 
-// The largest file the layout can describe.
-constexpr uint32_t ImageBytes = FileSizeFor(DataLengthMax - DataLengthFor(0, 0), 0);
-static_assert(ImageBytes == 65625);
-
 char FileName[FileNameMaxBytes];
 char BackupName[BackupNameMaxBytes];
 char Folder[PATH_MAX];
 uint8_t NameBytes[NameFieldBytes];  // the name field, from the first pass on
 uint32_t AreaBytes = 0;             // n, the encoded area's bytes
 NewFile Track;
-uint8_t Image[ImageBytes];
+uint8_t Image[TrackFileSizeMax];
 uint32_t WrittenSize = 0;  // the size of the file in Image once it is in place
 const char* OpenedFrom = nullptr;
 
@@ -86,7 +82,7 @@ void DiscardTrackFile() { NewFileDiscard(Track); }
 void WriteToImage(void* context, const uint8_t* bytes, int count) {
   auto* at = static_cast<uint32_t*>(context);
   for (int i = 0; i < count; ++i, ++*at)
-    if (*at < ImageBytes) Image[*at] = bytes[i];
+    if (*at < TrackFileSizeMax) Image[*at] = bytes[i];
 }
 
 void WriteImage(uint32_t count, uint16_t site) {

@@ -1,7 +1,7 @@
 // velmora-trackinfo's reading of a track file.
 #include "tools/trackinfo/Read.h"
 
-#include "system/File.h"
+#include "system/FileRead.h"
 #include "trackfile/Decode.h"
 
 FileRead ReadWholeFile(const std::string& path) {
