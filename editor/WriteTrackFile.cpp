@@ -6,6 +6,7 @@
 #include "editor/Opened.h"
 #include "editor/Phases.h"
 #include "machine/Console.h"
+#include "machine/NumberSyntax.h"
 #include "trackfile/Writer.h"
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include "events/Record.h"
 #include "hosts/Frame.h"
-#include "machine/Console.h"
 #include "machine/Display.h"
 #include "hosts/SendTrack.h"
 #include "machine/Host.h"
@@ -20,6 +19,7 @@
 #include "machine/Palette.h"
 #include "machine/Process.h"
 #include "system/ShownText.h"
+#include "system/Utf8.h"
 
 // Xlib's handler for a lost connection to the X server, declared here by
 // hand: Xlib's own header defines names (Window, DisplayWidth) that clash
