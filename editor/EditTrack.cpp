@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/Ask.h"
 #include "editor/Editor.h"
 #include "editor/Opened.h"
 #include "machine/Console.h"
 #include "machine/Display.h"
 #include "machine/Host.h"
-#include "machine/NumberSyntax.h"
 #include "machine/Process.h"
 #include "machine/RunError.h"
 #include "system/ShownText.h"
@@ -22,23 +22,12 @@ namespace {
 
 // Asks `prompt` until the number typed lies from `low` to `high`.  The test
 // is a signed 32-bit comparison of the number as read.  With an opened
-// track, `old` is shown after the prompt and an empty answer keeps it.
+// track, `old` is shown after the prompt and an empty answer keeps it.  A
+// reply that is no number ends the run.
 int32_t AskInRange(const char* prompt, int32_t low, int32_t high, const int32_t* old) {
   for (;;) {
-    WritePrompt(prompt);
     int32_t value = 0;
-    if (old) {
-      ShowOldNumber(*old);
-      Line line;
-      ReadLine(line);
-      bool blank = false;
-      if (!ParseNumberLine(line, value, blank)) {
-        if (!blank) RunError(ErrorInvalidNumber, 0x0106);
-        value = *old;
-      }
-    } else {
-      value = ReadNumber();
-    }
+    if (!AskNumber(prompt, old, value)) RunError(ErrorInvalidNumber, SiteReadNumber);
     if (value >= low && value <= high) return value;
   }
 }

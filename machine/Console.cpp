@@ -183,18 +183,16 @@ void ReadLine(Line& line) {
   HostConsoleReading(false);
 }
 
-bool TryReadNumber(int32_t& value) {
+bool TryReadNumber(int32_t& value, const int32_t* old) {
   Line line;
   for (;;) {
     ReadLine(line);
     bool blank;
     if (ParseNumberLine(line, value, blank)) return true;
     if (!blank) return false;
+    if (old) {
+      value = *old;
+      return true;
+    }
   }
-}
-
-int32_t ReadNumber() {
-  int32_t value = 0;
-  if (!TryReadNumber(value)) RunError(ErrorInvalidNumber, SiteReadNumber);
-  return value;
 }

@@ -14,11 +14,11 @@ void WritePrompt(const char* text);
 // and Ctrl-D on an empty line is end of input.  End of input before any
 // character ends the process with run-time error 100.
 void ReadLine(Line& line);
-// Reads one number (see ParseNumberToken).  No valid number: run-time error 106.
-int32_t ReadNumber();
-// As ReadNumber, but a reply that is no number returns false instead of
-// ending the run, so the caller can ask again.  End of input still ends it.
-bool TryReadNumber(int32_t& value);
+// Reads one number (see ParseNumberToken); false when the reply is no
+// number, so the caller can ask again or end the run.  A line of blanks
+// only waits for the next one, or with `old` gives *old.  End of input ends
+// the run as in ReadLine.
+bool TryReadNumber(int32_t& value, const int32_t* old);
 
 // Edits into `line` the keys queued while the display was open, echoing
 // them; true when an Enter among them ended the line.

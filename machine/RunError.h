@@ -4,9 +4,9 @@
 
 #include "system/ErrorCodes.h"
 
-// Call sites of the console named in the run-time error report.
-constexpr uint16_t SiteReadLine = 0x0100;    // a line read
-constexpr uint16_t SiteReadNumber = 0x0106;  // a number read
+// Call sites named in the run-time error report: the console's reads.
+constexpr uint16_t SiteReadLine = 0x0100;    // a line read: end of input
+constexpr uint16_t SiteReadNumber = 0x0106;  // a number read: the reply is no number
 
 // "Runtime error NNN at XXXX:XXXX." and a line break on standard output, then
 // the end of the process with `code` (see system/ErrorCodes.h) as exit
