@@ -5,6 +5,7 @@
 #include "editor/Ask.h"
 #include "editor/Editor.h"
 #include "editor/Opened.h"
+#include "editor/Prompts.h"
 #include "machine/Console.h"
 #include "machine/Display.h"
 #include "machine/Host.h"
@@ -36,7 +37,7 @@ void AskName() {
   const OpenedTrackRecord* opened = OpenedTrack();
   Line line;
   for (;;) {
-    WritePrompt("Name of track (8 char max) : ");
+    WritePrompt(PromptName);
     if (opened) ShowOldValue(opened->Name);
     ReadLine(line);
     if (opened && line.Length == 0) {
@@ -104,9 +105,9 @@ void EditTrack() {
   const int32_t oldWords = opened ? opened->Info.WidthBytes / BytesPerWord : 0;
   const int32_t oldHeight = opened ? opened->Info.HeightPixels : 0;
   TrackState.WidthBytes =
-      BytesPerWord * AskInRange("Width in words (15-40) :", WidthWordsMin, WidthWordsMax, opened ? &oldWords : nullptr);
+      BytesPerWord * AskInRange(PromptWidth, WidthWordsMin, WidthWordsMax, opened ? &oldWords : nullptr);
   TrackState.HeightPixels =
-      AskInRange("heigth in pixels (118-480) :", HeightPixelsMin, HeightPixelsMax, opened ? &oldHeight : nullptr);
+      AskInRange(PromptHeight, HeightPixelsMin, HeightPixelsMax, opened ? &oldHeight : nullptr);
 
   char title[96];
   std::snprintf(title, sizeof title, "Velmora track editor - %s", TrackState.TrackName);

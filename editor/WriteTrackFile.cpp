@@ -6,6 +6,7 @@
 #include "editor/Editor.h"
 #include "editor/Opened.h"
 #include "editor/Phases.h"
+#include "editor/Prompts.h"
 #include "machine/Console.h"
 #include "trackfile/Writer.h"
 
@@ -39,14 +40,14 @@ void WriteTrackFile() {
   // Laps shown as the inspector shows them, the angle signed.
   const int32_t oldLaps = opened ? opened->Info.Laps : 0;
   const int32_t oldAngle = opened ? static_cast<int16_t>(opened->Info.Angle) : 0;
-  info.Laps = Low16(AskUntilNumber("Number of lap in a race : ", opened ? &oldLaps : nullptr));
+  info.Laps = Low16(AskUntilNumber(PromptLaps, opened ? &oldLaps : nullptr));
   info.StartX64 = Low16(TrackState.StartPosition.x * StartScale);
   info.StartY64 = Low16(TrackState.StartPosition.y * StartScale);
   if (opened && opened->MarkersKept) {  // the old start as stored
     info.StartX64 = opened->Info.StartX64;
     info.StartY64 = opened->Info.StartY64;
   }
-  info.Angle = Low16(AskUntilNumber("start angle (deg) = ", opened ? &oldAngle : nullptr));
+  info.Angle = Low16(AskUntilNumber(PromptAngle, opened ? &oldAngle : nullptr));
   for (int i = 0; i < 4; ++i) {
     const MarkerSegment& segment = TrackState.Markers[i];
     info.Markers[4 * i + 0] = Low16(segment.x1);
@@ -55,7 +56,7 @@ void WriteTrackFile() {
     info.Markers[4 * i + 3] = Low16(segment.y2);
   }
 
-  WritePrompt("Comment (appear in var-link's screen) : ");
+  WritePrompt(PromptComment);
   if (opened) ShowOldValue(opened->Comment);
   Line line;
   ReadLine(line);
