@@ -11,6 +11,7 @@
 #include "machine/Host.h"
 #include "machine/Process.h"
 #include "machine/RunError.h"
+#include "machine/WindowTitle.h"
 #include "system/ShownText.h"
 #include "system/Utf8.h"
 #include "trackfile/Checks.h"
@@ -110,7 +111,7 @@ void EditTrack() {
       AskInRange(PromptHeight, HeightPixelsMin, HeightPixelsMax, opened ? &oldHeight : nullptr);
 
   char title[96];
-  std::snprintf(title, sizeof title, "Velmora track editor - %s", TrackState.TrackName);
+  std::snprintf(title, sizeof title, "%s - %s", ProgramTitle, TrackState.TrackName);
   SetDisplayTitle(title);
   OpenDisplay("");  // a failure shows at the first drawing request below
   SetFill(FillSolid, ColourGrass);
