@@ -82,8 +82,9 @@ TEST(OpeningDialogue, ANonNumberEndsTheRunWithError106BeforeTheDisplayOpens) {
 // question and is still asked again at the laps and the angle.
 TEST(OpenedTrackDialogue, ANonNumberEndsTheRunAtASizeQuestionAndIsAskedAgainAtTheLapsAndTheAngle) {
   const std::string oval = std::string(VELMORA_SOURCE_DIR) + "/tests/golden/oval.92s";
-  const std::string name = NamePrompt + "[OVAL] ", width = WidthPrompt + "[30] ", height = HeightPrompt + "[240] ",
-                    laps = LapsPrompt + "[3] ", angle = AnglePrompt + "[90] ", comment = CommentPrompt + "[A test oval] ";
+  const std::string name = NamePrompt + "[OVAL] ", width = WidthPrompt + "[30] ", height = HeightPrompt + "[240] ";
+  const std::string laps = LapsPrompt + "[3] ", angle = AnglePrompt + "[90] ";
+  const std::string comment = CommentPrompt + "[A test oval] ";
   struct Case { std::string Answers; int Status; std::string Out; };
   const Case cases[] = {
       {"\nabc\n", 106, name + width + "Runtime error 106 at 0000:0106.\n"},
