@@ -2,14 +2,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/Ask.h"
 #include "editor/Editor.h"
 #include "editor/Opened.h"
+#include "editor/Prompts.h"
 #include "machine/Console.h"
 #include "machine/Display.h"
 #include "machine/Host.h"
 #include "machine/Process.h"
-#include "system/ErrorCodes.h"
+#include "machine/RunError.h"
+#include "machine/WindowTitle.h"
 #include "system/ShownText.h"
+#include "system/Utf8.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Writer.h"
@@ -20,23 +24,12 @@ namespace {
 
 // Asks `prompt` until the number typed lies from `low` to `high`.  The test
 // is a signed 32-bit comparison of the number as read.  With an opened
-// track, `old` is shown after the prompt and an empty answer keeps it.
+// track, `old` is shown after the prompt and an empty answer keeps it.  A
+// reply that is no number ends the run.
 int32_t AskInRange(const char* prompt, int32_t low, int32_t high, const int32_t* old) {
   for (;;) {
-    WritePrompt(prompt);
     int32_t value = 0;
-    if (old) {
-      ShowOldNumber(*old);
-      Line line;
-      ReadLine(line);
-      bool blank = false;
-      if (!ParseNumberLine(line, value, blank)) {
-        if (!blank) RunError(ErrorInvalidNumber, 0x0106);
-        value = *old;
-      }
-    } else {
-      value = ReadNumber();
-    }
+    if (!AskNumber(prompt, old, value)) RunError(ErrorInvalidNumber, SiteReadNumber);
     if (value >= low && value <= high) return value;
   }
 }
@@ -45,7 +38,7 @@ void AskName() {
   const OpenedTrackRecord* opened = OpenedTrack();
   Line line;
   for (;;) {
-    WritePrompt("Name of track (8 char max) : ");
+    WritePrompt(PromptName);
     if (opened) ShowOldValue(opened->Name);
     ReadLine(line);
     if (opened && line.Length == 0) {
@@ -113,12 +106,12 @@ void EditTrack() {
   const int32_t oldWords = opened ? opened->Info.WidthBytes / BytesPerWord : 0;
   const int32_t oldHeight = opened ? opened->Info.HeightPixels : 0;
   TrackState.WidthBytes =
-      BytesPerWord * AskInRange("Width in words (15-40) :", WidthWordsMin, WidthWordsMax, opened ? &oldWords : nullptr);
+      BytesPerWord * AskInRange(PromptWidth, WidthWordsMin, WidthWordsMax, opened ? &oldWords : nullptr);
   TrackState.HeightPixels =
-      AskInRange("heigth in pixels (118-480) :", HeightPixelsMin, HeightPixelsMax, opened ? &oldHeight : nullptr);
+      AskInRange(PromptHeight, HeightPixelsMin, HeightPixelsMax, opened ? &oldHeight : nullptr);
 
   char title[96];
-  std::snprintf(title, sizeof title, "Velmora track editor - %s", TrackState.TrackName);
+  std::snprintf(title, sizeof title, "%s - %s", ProgramTitle, TrackState.TrackName);
   SetDisplayTitle(title);
   OpenDisplay("");  // a failure shows at the first drawing request below
   SetFill(FillSolid, ColourGrass);

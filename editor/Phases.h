@@ -69,5 +69,6 @@ int TakeKeepClicks();
 // that the oldest can no longer be taken back.
 constexpr int32_t CentreLinePointsMax = 16384;
 
-// Sets the window title to "Velmora track editor - TrackName - `step`".
+// Sets the window title to the program's name (ProgramTitle), the track's
+// name and `step`, each after " - ".
 void ShowStepTitle(const char* step);

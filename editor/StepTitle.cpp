@@ -4,9 +4,10 @@
 
 #include "editor/Editor.h"
 #include "editor/Phases.h"
+#include "machine/WindowTitle.h"
 
 void ShowStepTitle(const char* step) {
   char title[128];
-  std::snprintf(title, sizeof title, "Velmora track editor - %s - %s", TrackState.TrackName, step);
+  std::snprintf(title, sizeof title, "%s - %s - %s", ProgramTitle, TrackState.TrackName, step);
   SetDisplayTitle(title);
 }

@@ -2,9 +2,11 @@
 // from the display and closes it; then, on the text console, the laps and
 // the start angle are asked and the comment is read, and the second pass
 // writes them with the size, the start and the markers from TrackState.
+#include "editor/Ask.h"
 #include "editor/Editor.h"
 #include "editor/Opened.h"
 #include "editor/Phases.h"
+#include "editor/Prompts.h"
 #include "machine/Console.h"
 #include "trackfile/Writer.h"
 
@@ -12,20 +14,10 @@ namespace {
 
 // Asks `prompt` until the reply is a number; any number is taken.  With an
 // opened track, `old` is shown after the prompt and an empty answer keeps it.
-int32_t AskNumber(const char* prompt, const int32_t* old) {
-  int32_t value = 0;
+int32_t AskUntilNumber(const char* prompt, const int32_t* old) {
   for (;;) {
-    WritePrompt(prompt);
-    if (!old) {
-      if (TryReadNumber(value)) return value;
-      continue;
-    }
-    ShowOldNumber(*old);
-    Line line;
-    ReadLine(line);
-    bool blank = false;
-    if (ParseNumberLine(line, value, blank)) return value;
-    if (blank) return *old;
+    int32_t value = 0;
+    if (AskNumber(prompt, old, value)) return value;
   }
 }
 
@@ -48,14 +40,14 @@ void WriteTrackFile() {
   // Laps shown as the inspector shows them, the angle signed.
   const int32_t oldLaps = opened ? opened->Info.Laps : 0;
   const int32_t oldAngle = opened ? static_cast<int16_t>(opened->Info.Angle) : 0;
-  info.Laps = Low16(AskNumber("Number of lap in a race : ", opened ? &oldLaps : nullptr));
+  info.Laps = Low16(AskUntilNumber(PromptLaps, opened ? &oldLaps : nullptr));
   info.StartX64 = Low16(TrackState.StartPosition.x * StartScale);
   info.StartY64 = Low16(TrackState.StartPosition.y * StartScale);
   if (opened && opened->MarkersKept) {  // the old start as stored
     info.StartX64 = opened->Info.StartX64;
     info.StartY64 = opened->Info.StartY64;
   }
-  info.Angle = Low16(AskNumber("start angle (deg) = ", opened ? &oldAngle : nullptr));
+  info.Angle = Low16(AskUntilNumber(PromptAngle, opened ? &oldAngle : nullptr));
   for (int i = 0; i < 4; ++i) {
     const MarkerSegment& segment = TrackState.Markers[i];
     info.Markers[4 * i + 0] = Low16(segment.x1);
@@ -64,7 +56,7 @@ void WriteTrackFile() {
     info.Markers[4 * i + 3] = Low16(segment.y2);
   }
 
-  WritePrompt("Comment (appear in var-link's screen) : ");
+  WritePrompt(PromptComment);
   if (opened) ShowOldValue(opened->Comment);
   Line line;
   ReadLine(line);

@@ -1,4 +1,4 @@
-// ReadLine's editing and ReadNumber's syntax on arbitrary bytes, as they
+// ReadLine's editing and the number syntax on arbitrary bytes, as they
 // arrive on standard input: each UTF-8 character goes through LineEdit, each
 // line break hands the line to ParseNumberLine.  The line must stay within
 // its bounds and stay terminated; ParseNumberToken must agree with a plain
@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "machine/Console.h"
+#include "machine/ConsoleLine.h"
+#include "machine/NumberSyntax.h"
+#include "system/Utf8.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include "events/Record.h"
 #include "hosts/Frame.h"
-#include "machine/Console.h"
 #include "machine/Display.h"
 #include "hosts/SendTrack.h"
 #include "machine/Host.h"
@@ -19,7 +18,9 @@
 #include "machine/MouseDriver.h"
 #include "machine/Palette.h"
 #include "machine/Process.h"
+#include "machine/WindowTitle.h"
 #include "system/ShownText.h"
+#include "system/Utf8.h"
 
 // Xlib's handler for a lost connection to the X server, declared here by
 // hand: Xlib's own header defines names (Window, DisplayWidth) that clash
@@ -57,7 +58,9 @@ bool ShownValid = false;  // Shown is what the window holds (else redraw all)
 SDL_Surface* ShownSurface = nullptr;
 int ShownSurfaceW = 0, ShownSurfaceH = 0;
 
-char Title[160] = "Velmora track editor";
+// The window's title as the editor last set it; the program's name until then.
+char Title[160] = {};
+bool Titled = false;
 FrameContent ShownContent;      // what the frame last presented shows
 bool NeedPresent = true;        // window exposed or resized, or picture changed
 Uint32 LastPresent = 0;
@@ -400,8 +403,8 @@ bool HostOpenDisplay() {
     // Leave room for the window's frame.
     while (DisplayWidth * (scale + 1) <= usable.w - 16 && DisplayHeight * (scale + 1) <= usable.h - 48) ++scale;
   }
-  Window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DisplayWidth * scale,
-                            DisplayHeight * scale, SDL_WINDOW_RESIZABLE);
+  Window = SDL_CreateWindow(Titled ? Title : ProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            DisplayWidth * scale, DisplayHeight * scale, SDL_WINDOW_RESIZABLE);
   if (!Window || !SDL_GetWindowSurface(Window)) {
     DestroyWindow();
     return false;
@@ -423,6 +426,7 @@ void HostCloseDisplay() {
 
 void HostTitle(const char* text) {
   std::snprintf(Title, sizeof Title, "%s", text);
+  Titled = true;
   if (Window) SDL_SetWindowTitle(Window, Title);
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/Display.h"
+
 // The register block of one request, as the interrupt call takes and returns it.
 struct MouseRegisters {
   uint16_t AX = 0, BX = 0, CX = 0, DX = 0;
@@ -47,9 +49,9 @@ struct MouseDriverState {
   int16_t X = DefaultX;        // pointer position reported by function 3, always inside the range
   int16_t Y = DefaultY;
   int16_t MinX = 0;            // range of x set by function 7
-  int16_t MaxX = 639;
+  int16_t MaxX = DisplayWidth - 1;
   int16_t MinY = 0;            // range of y set by function 8
-  int16_t MaxY = 479;
+  int16_t MaxY = DisplayHeight - 1;
   int16_t ShowCounter = -1;    // the cursor shows only at 0; function 1 raises it (never above 0), function 2 lowers it
   uint8_t Buttons = 0;         // buttons down: bit 0 left, bit 1 right, bit 2 middle
   uint16_t Presses[3] = {};    // presses of each button since the last function 5 for it
@@ -58,8 +60,8 @@ struct MouseDriverState {
   uint16_t LoneClicks[3] = {}; // lone clicks of each button since the last LoneClicks request for it
   uint8_t LoneDown = 0;        // the button pressed alone and still alone, or 0
 
-  static constexpr int16_t DefaultX = 320;  // reset centres the pointer
-  static constexpr int16_t DefaultY = 240;
+  static constexpr int16_t DefaultX = DisplayWidth / 2;  // reset centres the pointer
+  static constexpr int16_t DefaultY = DisplayHeight / 2;
 };
 
 // What the host has handed over and the driver has not folded in yet.

@@ -6,8 +6,12 @@
 #include <cwchar>
 #include <string>
 
-#include "machine/Console.h"
+#include "machine/ConsoleEcho.h"
+#include "machine/ConsoleLine.h"
+#include "machine/NumberSyntax.h"
+#include "machine/TerminalKeys.h"
 #include "system/Charset.h"
+#include "system/Utf8.h"
 
 namespace {
 

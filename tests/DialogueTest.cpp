@@ -1,5 +1,6 @@
 // Full runs of the scripted editor for the opening dialogue: the exact bytes
-// of its prompts and re-asks, and how a bad answer or the end of input ends it.
+// of its prompts and re-asks, and how a bad answer or the end of input ends it;
+// and the number questions of an opened track, which all ask the same way.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -73,6 +74,29 @@ TEST(OpeningDialogue, ANonNumberEndsTheRunWithError106BeforeTheDisplayOpens) {
     EXPECT_EQ(run.Out.substr(0, c.Out.size()), c.Out) << c.Input;
     EXPECT_EQ(run.Out, c.Out + "Runtime error 106 at 0000:0106.\n") << "the report, byte for byte";
     EXPECT_TRUE(LeftBehind(dir).empty()) << "the display never opened, nothing was written";
+  }
+}
+
+// With a track opened, every number question shows the old value, which an
+// empty answer keeps; a reply that is no number still ends the run at a size
+// question and is still asked again at the laps and the angle.
+TEST(OpenedTrackDialogue, ANonNumberEndsTheRunAtASizeQuestionAndIsAskedAgainAtTheLapsAndTheAngle) {
+  const std::string oval = std::string(VELMORA_SOURCE_DIR) + "/tests/golden/oval.92s";
+  const std::string name = NamePrompt + "[OVAL] ", width = WidthPrompt + "[30] ", height = HeightPrompt + "[240] ";
+  const std::string laps = LapsPrompt + "[3] ", angle = AnglePrompt + "[90] ";
+  const std::string comment = CommentPrompt + "[A test oval] ";
+  struct Case { std::string Answers; int Status; std::string Out; };
+  const Case cases[] = {
+      {"\nabc\n", 106, name + width + "Runtime error 106 at 0000:0106.\n"},
+      {"\n  \n$\n", 106, name + width + height + "Runtime error 106 at 0000:0106.\n"},
+      {"\n\n\nabc\n7\n\n\n", 0, name + width + height + laps + laps + angle + comment},
+      {"\n\n\n\n1.5\n-45\n\n", 0, name + width + height + laps + angle + angle + comment},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = FreshDir();
+    const RunResult run = RunScripted(dir, "key Enter\ndown middle\nup middle\n", c.Answers, {"--open", oval});
+    EXPECT_EQ(run.Status, c.Status) << c.Answers << run.Err;
+    EXPECT_EQ(run.Out, c.Out) << c.Answers;
   }
 }
 

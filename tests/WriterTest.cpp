@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "editor/Editor.h"
-#include "machine/Console.h"
 #include "machine/Display.h"
 #include "machine/Process.h"
+#include "system/ErrorCodes.h"
 #include "system/File.h"
 #include "tests/FileRefusals.h"
 #include "tests/Conformance.h"

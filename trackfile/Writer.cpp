@@ -34,6 +34,7 @@
 #include "machine/Console.h"
 #include "machine/Display.h"
 #include "machine/Process.h"
+#include "machine/RunError.h"
 #include "system/File.h"
 #include "system/ShownText.h"
 #include "trackfile/Encode.h"
