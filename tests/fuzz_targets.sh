@@ -27,7 +27,7 @@ read -r -a ticonv_libs <<<"$(pkg-config --libs ticonv)"
 # The project's code the targets reach, and the host seam they stand in for.
 shared=(trackfile/Decode.cpp trackfile/Layout.cpp system/Charset.cpp system/Utf8.cpp machine/Console.cpp
         machine/Keyboard.cpp machine/Key.cpp machine/InputWatch.cpp machine/Process.cpp events/Script.cpp
-        hosts/NullHost.cpp)
+        hosts/NullHost.cpp system/ByteSink.cpp)
 targets=(track_reader:TrackReaderFuzz.cpp number_line:NumberLineFuzz.cpp script_line:ScriptLineFuzz.cpp)
 
 pids=()

@@ -25,10 +25,10 @@
 
 #include "link/FileVariable.h"
 #include "link/Send.h"
+#include "system/ByteSink.h"
 #include "system/ShownText.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
-#include "trackfile/Layout.h"
 
 namespace {
 
