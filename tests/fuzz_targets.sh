@@ -13,7 +13,7 @@ seed=${VELMORA_FUZZ_SEED:-1}
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "SKIPPED: clang++ is not installed, so the fuzz targets are not built or run."
-  echo "         tools/install-deps.sh installs clang and libclang-rt-14-dev."
+  echo "         dev/install-deps.sh installs clang and libclang-rt-14-dev."
   exit 77
 fi
 
