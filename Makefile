@@ -13,7 +13,7 @@ BENCH_CPU ?=
 .PHONY: run test deps build build-asan test-plain test-asan bench install deb clean web serve
 
 deps:
-	@bash tools/install-deps.sh
+	@bash dev/install-deps.sh
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null

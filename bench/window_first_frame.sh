@@ -16,8 +16,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$here/build}
 SRC=${2:-$here}
 XS_BUDGET=${XS_BUDGET:-280}
-# shellcheck source=tools/xwin/session.bash
-. "$SRC/tools/xwin/session.bash"
+# shellcheck source=tests/xwin/session.bash
+. "$SRC/tests/xwin/session.bash"
 XS_WAITER=""
 trap '[ -n "$XS_WAITER" ] && kill "$XS_WAITER" 2>/dev/null; xs_cleanup' EXIT
 

@@ -8,8 +8,8 @@ set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$here/build}
 SRC=${2:-$here}
-# shellcheck source=tools/xwin/session.bash
-. "$SRC/tools/xwin/session.bash"
+# shellcheck source=tests/xwin/session.bash
+. "$SRC/tests/xwin/session.bash"
 
 limit_percent=1
 seconds=5

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "events/Script.h"
 #include "machine/InputWatch.h"
 #include "machine/MouseDriver.h"
 #include "machine/Process.h"
@@ -226,14 +227,10 @@ bool Recording() { return Active && !Failed; }
 
 void RecordButtons(uint8_t buttons) {
   if (!Recording()) return;
-  static constexpr struct {
-    uint8_t Bit;
-    const char* Name;
-  } Named[] = {{ButtonLeft, "left"}, {ButtonRight, "right"}, {ButtonMiddle, "middle"}};
-  for (const auto& b : Named) {
-    if ((buttons & b.Bit) == (LastButtons & b.Bit)) continue;
+  for (const ScriptButtonWord& b : ScriptButtonWords) {
+    if ((buttons & b.Button) == (LastButtons & b.Button)) continue;
     char line[LineBytes];
-    std::snprintf(line, sizeof line, "%s %s", (buttons & b.Bit) ? "down" : "up", b.Name);
+    std::snprintf(line, sizeof line, "%s %s", (buttons & b.Button) ? "down" : "up", b.Word);
     Add(Buttons, line);
   }
   LastButtons = buttons;

@@ -57,11 +57,12 @@ bool ParseCoordinate(const char* word, int16_t& value) {
 }
 
 bool ParseButton(const char* word, uint8_t& button) {
-  if (std::strcmp(word, "left") == 0) button = ButtonLeft;
-  else if (std::strcmp(word, "right") == 0) button = ButtonRight;
-  else if (std::strcmp(word, "middle") == 0) button = ButtonMiddle;
-  else return false;
-  return true;
+  for (const ScriptButtonWord& b : ScriptButtonWords) {
+    if (std::strcmp(word, b.Word) != 0) continue;
+    button = b.Button;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace

@@ -9,6 +9,17 @@
 #include <cstdint>
 
 #include "machine/Keyboard.h"
+#include "machine/MouseDriver.h"
+
+// The words `down` and `up` name the buttons with, in the order a record
+// writes the changes of one request.  The parser reads them and the recorder
+// writes them from here.
+struct ScriptButtonWord {
+  uint8_t Button;  // ButtonLeft, ButtonRight or ButtonMiddle
+  const char* Word;
+};
+inline constexpr ScriptButtonWord ScriptButtonWords[] = {
+    {ButtonLeft, "left"}, {ButtonRight, "right"}, {ButtonMiddle, "middle"}};
 
 enum class ScriptEventKind : uint8_t { Move, Down, Up, Press, Break, Close };
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/CableNames.h"
 #include "system/ShownText.h"
 
 extern char** environ;
@@ -20,20 +21,15 @@ bool Asked = false;
 char Cable[32] = {};
 char Device[PATH_MAX] = {};
 
-constexpr const char* Cables[] = {"silverlink", "graylink", "blacklink", "parallel", "virtual"};
-
 // True when `text` is CABLE or CABLE:DEVICE, which then are kept.
 bool TakeCable(const char* text) {
   const char* colon = std::strchr(text, ':');
   const size_t length = colon ? static_cast<size_t>(colon - text) : std::strlen(text);
-  for (const char* cable : Cables) {
-    if (std::strlen(cable) != length || std::strncmp(cable, text, length) != 0) continue;
-    if (colon && (colon[1] == '\0' || std::strlen(colon + 1) >= sizeof Device)) return false;
-    std::memcpy(Cable, text, length);
-    if (colon) std::strcpy(Device, colon + 1);
-    return true;
-  }
-  return false;
+  if (CableIndex(std::string_view(text, length)) < 0) return false;
+  if (colon && (colon[1] == '\0' || std::strlen(colon + 1) >= sizeof Device)) return false;
+  std::memcpy(Cable, text, length);
+  if (colon) std::strcpy(Device, colon + 1);
+  return true;
 }
 
 // velmora-tracksend beside this program, when it is there.

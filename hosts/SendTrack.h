@@ -4,9 +4,8 @@
 // links the cable libraries.
 #pragma once
 
-// Takes `--send` and a following CABLE (silverlink, graylink, blacklink,
-// parallel or virtual, each optionally as CABLE:DEVICE) out of argv
-// wherever they stand.  Returns the new argc.
+// Takes `--send` and a following CABLE (one of CableNames, optionally as
+// CABLE:DEVICE) out of argv wherever they stand.  Returns the new argc.
 int TakeSendOption(int argc, char** argv);
 // Sends `path` when --send was given, showing the sender's own progress and
 // result on standard error.  Returns 0 when sent or not asked for, else the

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "trackfile/Layout.h"
+#include "system/ByteSink.h"
 
 // Machine ids: who sends the packet to whom.
 constexpr uint8_t MachinePcToTi92 = 0x09;

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "link/Packet.h"
-#include "trackfile/Layout.h"
+#include "system/ByteSink.h"
 
 enum class LinkCalculator : uint8_t { Ti92, Ti92Plus };
 

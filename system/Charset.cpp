@@ -1,7 +1,7 @@
 // UTF-8 to the TI-92 character set.  The UTF-8 is decoded here with the
 // console's strict check; the code point is looked up in a table written from
 // libticonv's TI-92 conversion (system/Ti92CharsetTable.inc, by
-// tools/ti92charset), so that the program needs no conversion library at run
+// dev/ti92charset), so that the program needs no conversion library at run
 // time and every build converts alike.
 #include "system/Charset.h"
 

@@ -19,7 +19,7 @@ if grep -q '^VELMORA_SANITIZE:BOOL=ON' "$BUILD/CMakeCache.txt" 2>/dev/null; then
 fi
 for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate update-mime-database \
             update-desktop-database gio python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (dev/install-deps.sh installs it)"; exit 1; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-deb-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -13,7 +13,7 @@ seed=${VELMORA_FUZZ_SEED:-1}
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "SKIPPED: clang++ is not installed, so the fuzz targets are not built or run."
-  echo "         tools/install-deps.sh installs clang and libclang-rt-14-dev."
+  echo "         dev/install-deps.sh installs clang and libclang-rt-14-dev."
   exit 77
 fi
 
@@ -27,7 +27,7 @@ read -r -a ticonv_libs <<<"$(pkg-config --libs ticonv)"
 # The project's code the targets reach, and the host seam they stand in for.
 shared=(trackfile/Decode.cpp trackfile/Layout.cpp system/Charset.cpp system/Utf8.cpp machine/ConsoleLine.cpp
         machine/NumberSyntax.cpp machine/Keyboard.cpp machine/Key.cpp machine/InputWatch.cpp machine/Process.cpp
-        events/Script.cpp hosts/NullHost.cpp)
+        events/Script.cpp hosts/NullHost.cpp system/ByteSink.cpp)
 targets=(track_reader:TrackReaderFuzz.cpp number_line:NumberLineFuzz.cpp script_line:ScriptLineFuzz.cpp)
 
 pids=()

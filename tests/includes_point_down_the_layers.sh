@@ -2,27 +2,30 @@
 # The plan of the house holds: every #include "..." of a file in one of the
 # rooms below names a header of its own room or of a room it may call, and no
 # two parts include each other, directly or round a circle.  A part is a
-# header and its source (X.h with X.cpp); ARCHITECTURE.md draws the same plan.
+# header and its source (X.h with X.cpp).  The rooms and what each may
+# include are read from the table under "## Layers" in ARCHITECTURE.md, the
+# plan's one copy.
 set -u
 src=${2:?source folder}
 exec python3 - "$src" <<'EOF'
 import os, re, sys
 
 src = sys.argv[1]
-# Each room and the rooms its files may include from, besides its own.
-MAY_INCLUDE = {
-    "system":    [],
-    "machine":   ["system"],
-    "mouse":     ["machine"],
-    "trackfile": ["machine", "system"],
-    "link":      ["trackfile", "system"],
-    "events":    ["machine", "system"],
-    "editor":    ["mouse", "trackfile", "machine", "system"],
-    "hosts":     ["events", "machine", "system"],
-}
+# Each room and the rooms its files may include from, besides its own: the
+# table's rows, | `room/` | `other/`, ... | (or "nothing of the project").
+with open(os.path.join(src, "ARCHITECTURE.md"), encoding="utf-8") as f:
+    plan = f.read()
+section = re.search(r"^## Layers\n(.*?)(?=^## |\Z)", plan, re.M | re.S)
+ROW = re.compile(r"^\|\s*`([a-z]+)/`\s*\|(.*)\|\s*$", re.M)
+MAY_INCLUDE = {room: re.findall(r"`([a-z]+)/`", rest) for room, rest in ROW.findall(section.group(1) if section else "")}
+if not MAY_INCLUDE:
+    print("ARCHITECTURE.md has no table of rooms under ## Layers")
+    print("0 passed, 1 failed")
+    sys.exit(1)
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
-faults = []
+faults = [f"{room}/ may include {other}/, a room the table has no row for"
+          for room, others in MAY_INCLUDE.items() for other in others if other not in MAY_INCLUDE]
 edges = {}  # part -> parts it includes
 for room in MAY_INCLUDE:
     folder = os.path.join(src, room)

@@ -109,6 +109,13 @@ status=$?
 if [ "$status" = 2 ] && grep -q "needs --device PATH" "$WORK/err"; then pass
 else fail "graylink without a device: status $status, $(cat "$WORK/err")"; fi
 
+# A cable it does not know is answered with the names of those it knows.
+"$BUILD/velmora-tracksend" --cable tin "$GOLDEN/oval.92s" 2>"$WORK/err"
+status=$?
+if [ "$status" = 2 ] &&
+   grep -qxF "velmora-tracksend: unknown cable 'tin' (silverlink, graylink, blacklink, parallel or virtual)" "$WORK/err"; then pass
+else fail "an unknown cable: status $status, $(cat "$WORK/err")"; fi
+
 # Names from outside reach the terminal without their control characters.
 "$BUILD/velmora-tracksend" $'\e[31mRED.92s' 2>"$WORK/err"
 status=$?

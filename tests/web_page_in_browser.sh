@@ -23,7 +23,7 @@ for file in index.html velmora-trackedit.js velmora-trackedit.wasm velmora-track
   fi
 done
 for tool in node npm /usr/bin/chromium; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (dev/install-deps.sh installs it)"; exit 1; }
 done
 cd "$SRC/tests/web" || exit 1
 if [ ! -d node_modules/puppeteer-core ]; then

@@ -7,8 +7,8 @@
 set -u
 BUILD=${1:?build folder}
 SRC=${2:?source folder}
-# shellcheck source=tools/xwin/session.bash
-. "$SRC/tools/xwin/session.bash"
+# shellcheck source=tests/xwin/session.bash
+. "$SRC/tests/xwin/session.bash"
 
 # An oval around (240, 120) on the 480x240 area, closed on its first point.
 centre=("410 120" "360 170" "240 190" "120 170" "70 120" "120 70" "240 50" "360 70" "410 120")

@@ -5,8 +5,8 @@
 set -u
 BUILD=${1:?build folder}
 SRC=${2:?source folder}
-# shellcheck source=tools/xwin/session.bash
-. "$SRC/tools/xwin/session.bash"
+# shellcheck source=tests/xwin/session.bash
+. "$SRC/tests/xwin/session.bash"
 
 xs_start_xvfb 1280x1024
 xs_park_pointer

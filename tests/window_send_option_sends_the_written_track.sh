@@ -15,8 +15,8 @@ if [ -z "${VELMORA_IN_IPC_NAMESPACE:-}" ]; then
   fi
   VELMORA_IN_IPC_NAMESPACE=1 exec unshare --ipc bash "$0" "$BUILD" "$SRC"
 fi
-# shellcheck source=tools/xwin/session.bash
-. "$SRC/tools/xwin/session.bash"
+# shellcheck source=tests/xwin/session.bash
+. "$SRC/tests/xwin/session.bash"
 
 standin() {  # STANDIN-OPTIONS...: the stand-in TI-92 on the virtual cable
   rm -f "$XS_TMP/ready" "$XS_TMP/transcript"

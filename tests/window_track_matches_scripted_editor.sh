@@ -10,8 +10,8 @@
 set -u
 BUILD=${1:?build folder}
 SRC=${2:?source folder}
-# shellcheck source=tools/xwin/session.bash
-. "$SRC/tools/xwin/session.bash"
+# shellcheck source=tests/xwin/session.bash
+. "$SRC/tests/xwin/session.bash"
 
 answers=(OVAL 30 240 3 90 "Velmora oval")
 # An oval around (240, 120) on the 480x240 area, closed on its first point.

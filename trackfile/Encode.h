@@ -6,7 +6,7 @@
 
 #include "machine/RowMask.h"
 #include "trackfile/Area.h"
-#include "trackfile/Layout.h"
+#include "system/ByteSink.h"
 
 constexpr uint32_t RunLengthMax = 65535;
 

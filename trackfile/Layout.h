@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "system/ByteSink.h"  // where the fields go, each through its LE16/LE32/BE16 helper
+
 // The sizes a track may have: the editor asks for them, the reader checks
 // them.  The name is at most 8 characters of UTF-8, as typed.
 constexpr int TrackNameMaxChars = 8;
@@ -19,19 +21,6 @@ constexpr int BytesPerWord = 2;
 constexpr int32_t WidthPixelsFor(int32_t widthBytes) { return PixelsPerWidthByte * widthBytes; }
 // The start point is stored as its coordinates times this factor.
 constexpr int StartScale = 64;
-
-// Where bytes go: the track file, or a buffer in tests.  `Write` takes
-// `count` bytes at once.
-struct ByteSink {
-  void (*Write)(void* context, const uint8_t* bytes, int count) = nullptr;
-  void* Context = nullptr;
-};
-
-void PutByte(ByteSink& sink, uint8_t byte);
-void PutBytes(ByteSink& sink, const uint8_t* bytes, int count);
-void PutBE16(ByteSink& sink, uint16_t value);  // high byte first
-void PutLE16(ByteSink& sink, uint16_t value);  // low byte first
-void PutLE32(ByteSink& sink, uint32_t value);  // least significant first
 
 // Offsets from the start of the file: the container header.
 constexpr uint32_t OffsetSignature = 0;            // "**TI92**"

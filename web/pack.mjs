@@ -52,7 +52,7 @@ async function packJs(text) {
 // The packed bytes are checked to unpack to the wasm before they are used.
 function packWasm(file) {
   const zopfli = spawnSync('zopfli', ['--zlib', '--i15', '-c', file], { maxBuffer: 1 << 24 });
-  if (zopfli.error) throw new Error(`zopfli: ${zopfli.error.message} (tools/install-deps.sh installs it)`);
+  if (zopfli.error) throw new Error(`zopfli: ${zopfli.error.message} (dev/install-deps.sh installs it)`);
   if (zopfli.status !== 0) throw new Error(`zopfli failed: ${zopfli.stderr}`);
   if (!zlib.inflateSync(zopfli.stdout).equals(readFileSync(file))) throw new Error('zopfli\'s output does not unpack to the wasm');
   return zopfli.stdout.toString('base64');

@@ -20,7 +20,7 @@ here="$src/packaging/deb"
 package=velmora-trackedit
 
 for tool in cmake dpkg-deb dpkg-shlibdeps dpkg strip gzip; do
-  command -v "$tool" >/dev/null || { echo "$0: $tool is missing (tools/install-deps.sh installs it)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "$0: $tool is missing (dev/install-deps.sh installs it)" >&2; exit 1; }
 done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "$0: $build is not a configured build folder" >&2; exit 1; }

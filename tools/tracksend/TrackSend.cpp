@@ -23,12 +23,13 @@
 #include <tilp2/ticonv.h>
 #undef restrict
 
+#include "hosts/CableNames.h"
 #include "link/FileVariable.h"
 #include "link/Send.h"
+#include "system/ByteSink.h"
 #include "system/ShownText.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
-#include "trackfile/Layout.h"
 
 namespace {
 
@@ -46,9 +47,13 @@ constexpr int CableRoot = 42, CableTtyDevice = 43, CableParallelDevice = 44, Cab
 constexpr int CableTtyOpen = 46, CableTtyIoctl = 47, CableParallelOpen = 48, CableParallelIoctl = 49;
 constexpr int CableNotFound = 50;
 
+// libticables' model of each cable of CableNames, in its order.
+constexpr CableModel CableModels[] = {CABLE_SLV, CABLE_GRY, CABLE_BLK, CABLE_PAR, CABLE_VTI};
+static_assert(sizeof CableModels / sizeof CableModels[0] == CableCount, "a model for every cable name");
+
 struct Options {
-  CableModel Cable = CABLE_SLV;
-  const char* CableName = "silverlink";
+  CableModel Cable = CableModels[0];
+  const char* CableName = CableNames[0];
   int Port = 0;                  // 0: not given
   const char* Device = nullptr;  // a serial or parallel device
   LinkCalculator Calculator = LinkCalculator::Ti92;
@@ -74,6 +79,13 @@ std::string Shown(const std::string& text) {
 [[noreturn]] void UsageError(const std::string& text) {
   std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", Program, text.c_str(), Program);
   std::exit(StatusTrouble);
+}
+
+// The cables' names as a list in words: "a, b or c".
+std::string CableList() {
+  std::string list = CableNames[0];
+  for (int i = 1; i < CableCount; ++i) list += std::string(i + 1 < CableCount ? ", " : " or ") + CableNames[i];
+  return list;
 }
 
 void Help() {
@@ -110,12 +122,9 @@ Options ParseOptions(int argc, char** argv) {
       std::exit(0);
     } else if (a == "--cable") {
       const std::string v = value();
-      if (v == "silverlink") o.Cable = CABLE_SLV, o.CableName = "silverlink";
-      else if (v == "graylink") o.Cable = CABLE_GRY, o.CableName = "graylink";
-      else if (v == "blacklink") o.Cable = CABLE_BLK, o.CableName = "blacklink";
-      else if (v == "parallel") o.Cable = CABLE_PAR, o.CableName = "parallel";
-      else if (v == "virtual") o.Cable = CABLE_VTI, o.CableName = "virtual";
-      else UsageError("unknown cable '" + Shown(v) + "' (silverlink, graylink, blacklink, parallel or virtual)");
+      const int cable = CableIndex(v);
+      if (cable < 0) UsageError("unknown cable '" + Shown(v) + "' (" + CableList() + ")");
+      o.Cable = CableModels[cable], o.CableName = CableNames[cable];
     } else if (a == "--port") {
       const std::string v = value();
       if (v.size() != 1 || v[0] < '1' || v[0] > '4') UsageError("--port takes 1 to 4");

@@ -19,7 +19,7 @@ XS_WINDOW=""     # its window id
 XS_STATUS=""     # its exit status, once it ended
 XS_FAILED=0
 XS_GAP=${XS_GAP:-0.1}    # seconds between a move and a click, and after a click
-XWIN="$BUILD/tools/xwin/xwin"
+XWIN="$BUILD/tests/xwin/xwin"
 # Every wait ends by this time at the latest, so that a failing script ends
 # well before the test's own time limit, and cleans up after itself.
 XS_DEADLINE=$(($(date +%s%N) + ${XS_BUDGET:-200} * 1000000000))
@@ -85,7 +85,7 @@ xs_start_xvfb() {
   local tool
   for tool in Xvfb xdpyinfo xwininfo xdotool import "$XWIN"; do
     if ! command -v "$tool" >/dev/null; then
-      echo "missing: $tool (tools/install-deps.sh installs the packages; xwin is built with the project)"
+      echo "missing: $tool (dev/install-deps.sh installs the packages; xwin is built with the project)"
       exit 1
     fi
   done

@@ -35,7 +35,7 @@ int LibraryByte(uint32_t point) {
 int main() {
   std::printf("// {code point, TI-92 byte} for every character above plain ASCII that the\n"
               "// calculator stores as one byte of 20 or more, sorted by code point.\n"
-              "// Written by tools/ti92charset (velmora-ti92-charset-table) from\n"
+              "// Written by dev/ti92charset (velmora-ti92-charset-table) from\n"
               "// libticonv %s; not to be edited by hand.\n",
               ticonv_version_get());
   int count = 0;
