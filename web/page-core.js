@@ -180,9 +180,9 @@
   }
 
   // The hint under the question whose prompt ends `line` (the prompts are
-  // the program's, written from its tables), with the keyboard a touch screen brings up for
-  // it, or null.  The angle may be negative, which a phone's number pad may
-  // not offer.
+  // the program's, written from its tables), with the keyboard a touch
+  // screen brings up for it, or null.  The angle may be negative, which a
+  // phone's number pad may not offer.
   const Questions = [
     { prompt: Prompts.Name, keyboard: 'text',
       hint: 'The track\'s name, up to 8 characters (more are cut); the file is named after it. For example OVAL.' },

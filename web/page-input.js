@@ -35,8 +35,7 @@
       const run = this.run();
       if (!run) return;
       this.send();
-      run.answeredAt = performance.now();
-      run.type([0x0A]);
+      run.enter();
       this.reset();
     },
     escape() {
@@ -146,10 +145,7 @@
     if (!run || !run.displayOpen) return;
     const point = Canvas.point(e);
     if (point) run.post([EventPointer, point[0], point[1], 0]);
-    if (e.type !== 'pointermove' || e.buttons !== run.lastButtons) {
-      run.lastButtons = e.buttons & 7;
-      run.post([EventButtons, e.buttons & 7, 0, 0]);
-    }
+    if (e.type !== 'pointermove' || e.buttons !== run.lastButtons) run.press(e.buttons & 7);
   }
   const screen = Canvas.place;
   screen.addEventListener('pointerdown', e => {

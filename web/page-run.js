@@ -138,11 +138,13 @@
         if (!this.firstReadAt) this.firstReadAt = performance.now();
         this.dropAhead();
         this.early = false;
+        this.asked = true;
       }
       this.isReading = reading;
       if (this === Runs.current) updateState();
     }
     awaiting(waiting) {
+      if (waiting) this.asked = true;
       this.isAwaiting = waiting;
       if (this === Runs.current) updateState();
     }
@@ -234,6 +236,21 @@
       for (const b of bytes) this.consoleBytes.push(b);
       this.wakeSoon();
     }
+    // Enter at a question.
+    enter() {
+      this.answeredAt = performance.now();
+      this.type([0x0A]);
+    }
+    // The buttons held now, from the pointer.
+    press(buttons) {
+      this.lastButtons = buttons;
+      this.post([EventButtons, buttons, 0, 0]);
+    }
+    // The program, once it is there.
+    started(module) {
+      this.module = module;
+      if (this === Runs.current) updateState();
+    }
     wakeSoon() {
       const waiter = this.waiter;
       if (!waiter) return;
@@ -299,7 +316,6 @@
         ? 'Click or tap the points of the centre line; any key, or End line, ends it.'
         : 'Click or tap where the title says; keys typed now begin the laps answer.';
     } else if (state === 'question') {
-      run.asked = true;
       const question = questionFor(Terminal.lastLine());
       statusLine.textContent = (question ? question.hint : 'Type your answer and press Enter.') +
         (run.opened ? ' An empty answer keeps the old value shown in [brackets].' : '');
@@ -358,10 +374,7 @@
     // A fresh instance for every run: the program's state is one run's.
     const create = () => {
       if (run.ended) return;  // abandoned before it started
-      createProgram(options).then(module => {
-        run.module = module;
-        if (run === Runs.current) updateState();
-      }, e => run.failed(e));
+      createProgram(options).then(module => run.started(module), e => run.failed(e));
     };
     if (run.early) afterFirstFrame(create);
     else create();
