@@ -110,6 +110,18 @@
     }
   }
 
+  // What the page shows of a run (its body's data-state): 'loading' until
+  // there is a program or a question, then 'question' while one waits (or
+  // is shown ahead of the program), 'display' while the display is open,
+  // 'running' in between, 'ended'.
+  function pageState(run) {
+    if (!run) return 'loading';
+    if (run.ended) return 'ended';
+    if (run.displayOpen) return 'display';
+    if (run.isReading || run.isAwaiting || run.early) return 'question';
+    return run.module ? 'running' : 'loading';
+  }
+
   // The display's place for a place of `width` x `height` CSS pixels: the
   // largest whole factor that fits, so that every display pixel is a square
   // of whole page pixels; where even factor 1 does not fit (a phone), the

@@ -19,7 +19,7 @@
       this.answeredAt = 0;     // when Enter was last typed at a question
       this.firstReadAt = 0;    // when the program first read a line
       this.wantsKeys = false; // the program polls the keyboard on the display
-      this.asked = false;      // a question has been shown (the opened track was taken)
+      this.asked = false;      // the program has waited for an answer (an opened track was taken)
       this.lastButtons = 0;    // the buttons last handed over, for Undo and Keep markers
       this.offered = 0;        // what Undo and Keep markers can do now (ActionUndo, ActionKeep)
       this.module = null;
@@ -296,11 +296,7 @@
 
   function updateState() {
     const run = Runs.current;
-    let state = 'loading';
-    if (run && run.ended) state = 'ended';
-    else if (run && run.displayOpen) state = 'display';
-    else if (run && (run.isReading || run.isAwaiting || run.early)) state = 'question';
-    else if (run && run.module) state = 'running';
+    const state = pageState(run);
     document.body.dataset.state = state;
     if (document.body.classList.contains('reading') !== (state === 'question')) {
       document.body.classList.toggle('reading', state === 'question');

@@ -77,7 +77,6 @@
     setTimeout(() => FirstFrame.done(), 500);
   }
 
-
   // <part page-input.js>
 
   zoomButton.addEventListener('click', () => {

@@ -13,7 +13,7 @@ const core = new Function(source + `
   return { EventPointer, EventButtons, EventCharacter, EventTwoCode, TwoCodeKeys, ControlKeys, DisplayWidth, DisplayHeight,
            RunFolder, Prompts, batchLength, addRecord, consoleLength, isCtrlBreak, printable, queueRecord, characterRecord,
            TerminalText, canvasSize, AheadText, answerChars, answerEdit, pageTitle, questionFor, closingLine,
-           reportWarnings };`)();
+           reportWarnings, pageState };`)();
 const { EventPointer: P, EventButtons: B, EventCharacter: C, EventTwoCode: T } = core;
 
 test('a move followed by a button change ends a batch', () => {
@@ -182,4 +182,19 @@ test('the closing line names the download, not the run folder', () => {
 test('an inspector report gives its warnings, one a line', () => {
   assert.equal(core.reportWarnings('OVAL.92s\n  warning: one\n  size: 3\n  warning: two\n'), 'warning: one\nwarning: two');
   assert.equal(core.reportWarnings('OVAL.92s\n'), '');
+});
+
+test('the page\'s state follows the run: ended, then the display, then a question, then a program', () => {
+  const run = more => ({ ended: false, displayOpen: false, isReading: false, isAwaiting: false, early: false, module: null, ...more });
+  const cases = [
+    [null, 'loading'],
+    [run(), 'loading'],
+    [run({ early: true }), 'question'],                                  // shown ahead of the program
+    [run({ module: {} }), 'running'],
+    [run({ module: {}, isReading: true }), 'question'],
+    [run({ module: {}, isAwaiting: true }), 'question'],
+    [run({ module: {}, isReading: true, displayOpen: true }), 'display'],
+    [run({ module: {}, displayOpen: true, ended: true }), 'ended'],
+  ];
+  for (const [r, state] of cases) assert.equal(core.pageState(r), state, JSON.stringify(r));
 });
