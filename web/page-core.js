@@ -195,22 +195,18 @@
   // the program's, written from its tables), with the keyboard a touch
   // screen brings up for it, or null.  The angle may be negative, which a
   // phone's number pad may not offer.
-  const Questions = [
-    { prompt: Prompts.Name, keyboard: 'text',
-      hint: 'The track\'s name, up to 8 characters (more are cut); the file is named after it. For example OVAL.' },
-    { prompt: Prompts.Width, keyboard: 'numeric',
-      hint: 'A number from 15 to 40. A word is 16 pixels: 15 is 240 pixels, 40 the full 640. For example 30.' },
-    { prompt: Prompts.Height, keyboard: 'numeric',
-      hint: 'A number from 118 to 480: the display is 480 pixels high. For example 240.' },
-    { prompt: Prompts.Laps, keyboard: 'numeric',
-      hint: 'How many laps a race has. For example 3.' },
-    { prompt: Prompts.Angle, keyboard: 'text',
-      hint: 'The direction at the start, in degrees, stored as typed. For example 90 or -45.' },
-    { prompt: Prompts.Comment, keyboard: 'text',
-      hint: "What the calculator's VAR-LINK screen shows for the track; it may be empty." },
-  ];
+  const QuestionHints = {
+    Name: 'The track\'s name, up to 8 characters (more are cut); the file is named after it. For example OVAL.',
+    Width: 'A number from 15 to 40. A word is 16 pixels: 15 is 240 pixels, 40 the full 640. For example 30.',
+    Height: 'A number from 118 to 480: the display is 480 pixels high. For example 240.',
+    Laps: 'How many laps a race has. For example 3.',
+    Angle: 'The direction at the start, in degrees, stored as typed. For example 90 or -45.',
+    Comment: "What the calculator's VAR-LINK screen shows for the track; it may be empty.",
+  };
+  const NumberQuestions = ['Width', 'Height', 'Laps'];
   function questionFor(line) {
-    return Questions.find(q => line.startsWith(q.prompt)) || null;
+    const name = Object.keys(Prompts).find(n => line.startsWith(Prompts[n]));
+    return name ? { hint: QuestionHints[name], keyboard: NumberQuestions.includes(name) ? 'numeric' : 'text' } : null;
   }
 
   // ---- The name a file is downloaded under.  Browsers drop leading dots,

@@ -161,6 +161,9 @@ test('each question the console asks has its hint, found by its prompt', () => {
     const question = core.questionFor(prompt + '[3] ');
     assert.ok(question && question.hint && question.keyboard, prompt);
   }
+  // A number pad for the counts; the angle may be negative, which a number pad may not offer.
+  const keyboards = Object.fromEntries(Object.entries(core.Prompts).map(([n, p]) => [n, core.questionFor(p).keyboard]));
+  assert.deepEqual(keyboards, { Name: 'text', Width: 'numeric', Height: 'numeric', Laps: 'numeric', Angle: 'text', Comment: 'text' });
   assert.equal(core.questionFor('Name of'), null);
   assert.equal(core.questionFor(''), null);
 });
