@@ -31,3 +31,15 @@ constexpr int PageRecordInts = 4;
 // The character the page sends for Enter.
 constexpr uint8_t PageEnter = KeyEnter;
 static_assert(PageEnter == 13, "Enter reaches the program as the character 13");
+
+// The run's working folder in the program's memory: the program writes the
+// track file there, the page takes it from there and names it in the
+// program's closing line.
+constexpr char PageRunFolder[] = "/tracks";
+
+// A palette colour (0xRRGGBB) as the canvas's bytes R, G, B, A lie in memory,
+// read as one little-endian word: the display's frames and the inspector's
+// pictures are handed over in it.
+constexpr uint32_t CanvasColour(uint32_t rgb) {
+  return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}

@@ -89,11 +89,7 @@ double LastYield = 0;
 bool KeysWanted = false;
 int KeysBefore = 0;
 
-// The palette as the canvas's bytes R, G, B, A lie in memory.
-uint32_t CanvasColour(uint32_t rgb) {
-  return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-}
-
+// The palette in the canvas's colours (CanvasColour, hosts/PageProtocol.h).
 uint32_t CanvasColours[16];
 
 bool PictureStale() { return !SameFrameContent(ShownContent, CurrentFrameContent()); }
@@ -237,13 +233,11 @@ void Wait(int ms) {
 
 }  // namespace
 
-// The run's working folder, in the page's memory; the page takes the track
-// file from there.
-constexpr const char* WorkFolder = "/tracks";
-
+// The run's working folder, in the page's memory (PageRunFolder); the page
+// takes the track file from there.
 void HostStart(int, char**) {
-  mkdir(WorkFolder, 0777);
-  if (chdir(WorkFolder) != 0) std::perror(WorkFolder);
+  mkdir(PageRunFolder, 0777);
+  if (chdir(PageRunFolder) != 0) std::perror(PageRunFolder);
 }
 
 // The display's first frame is presented at the program's first request

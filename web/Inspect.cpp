@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hosts/PageProtocol.h"
 #include "machine/Display.h"
 #include "machine/Overlay.h"
 #include "machine/Palette.h"
@@ -77,10 +78,6 @@ void AddSixty4ths(uint16_t stored) {
   char text[FigureTextSize];
   Sixty4thsText(stored, text);
   Add("%s", text);
-}
-
-uint32_t CanvasColour(uint32_t rgb) {
-  return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
 // The track's picture as velmora-trackinfo --png draws it (trackfile/Picture.h),

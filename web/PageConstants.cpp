@@ -1,15 +1,39 @@
 // Writes the page's constants (web/page.js) from the C++ tables they mirror:
-// the display's size and offered actions, the protocol with the web host,
-// the control keys and the two-code keys' scan codes.  The web build runs it
-// and assembles the result into the page, so the page has no copy of its own
-// to keep in step.
+// the display's size and offered actions, the protocol with the web host and
+// its run folder, the control keys and the two-code keys' scan codes, the
+// largest track file, the sender's outcomes and wait, the questions' prompts
+// and the program's title.  The web build runs it and assembles the result
+// into the page, so the page has no copy of its own to keep in step.
 //   page-constants > page-constants.js
+//   page-constants title > title.txt     the title alone (a line), for the HTML and the manifest
 #include <cstdio>
 #include <cstring>
 
 #include "hosts/PageProtocol.h"
+#include "link/Send.h"
 #include "machine/Display.h"
 #include "machine/Key.h"
+#include "trackfile/Decode.h"
+
+// The prompts and the title have a header of their own once the console's
+// texts are kept apart from its code; until then they are where the
+// questions ask them (editor/EditTrack.cpp, editor/WriteTrackFile.cpp) and
+// where the title is made (editor/StepTitle.cpp).
+#if __has_include("editor/Prompts.h")
+#include "editor/Prompts.h"
+#else
+constexpr char PromptName[] = "Name of track (8 char max) : ";
+constexpr char PromptWidth[] = "Width in words (15-40) :";
+constexpr char PromptHeight[] = "heigth in pixels (118-480) :";
+constexpr char PromptLaps[] = "Number of lap in a race : ";
+constexpr char PromptAngle[] = "start angle (deg) = ";
+constexpr char PromptComment[] = "Comment (appear in var-link's screen) : ";
+#endif
+#if __has_include("machine/WindowTitle.h")
+#include "machine/WindowTitle.h"
+#else
+constexpr char ProgramTitle[] = "Velmora track editor";
+#endif
 
 namespace {
 
@@ -33,13 +57,46 @@ const char* BrowserNameOf(const char* key) {
   return nullptr;
 }
 
+// `text` as a JavaScript string in double quotes.
+void WriteString(FILE* out, const char* text) {
+  std::fputc('"', out);
+  for (const char* c = text; *c; ++c) {
+    if (*c == '"' || *c == '\\') std::fputc('\\', out);
+    std::fputc(*c, out);
+  }
+  std::fputc('"', out);
+}
+
+struct NamedText {
+  const char* Name;
+  const char* Text;
+};
+constexpr NamedText Prompts[] = {
+    {"Name", PromptName}, {"Width", PromptWidth}, {"Height", PromptHeight},
+    {"Laps", PromptLaps}, {"Angle", PromptAngle}, {"Comment", PromptComment},
+};
+
+struct NamedOutcome {
+  const char* Name;
+  LinkOutcome Outcome;
+};
+constexpr NamedOutcome Outcomes[] = {
+    {"Sending", LinkOutcome::Sending},   {"Sent", LinkOutcome::Sent},       {"Refused", LinkOutcome::Refused},
+    {"NoAnswer", LinkOutcome::NoAnswer}, {"Garbled", LinkOutcome::Garbled},
+};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   FILE* out = stdout;
+  if (argc == 2 && std::strcmp(argv[1], "title") == 0) {
+    std::fprintf(out, "%s\n", ProgramTitle);
+    return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
+  }
   std::fprintf(out,
-               "  // Written by web/PageConstants.cpp from hosts/PageProtocol.h, machine/Key.h and\n"
-               "  // machine/Display.h: change them there.\n");
+               "  // Written by web/PageConstants.cpp from hosts/PageProtocol.h, machine/Key.h,\n"
+               "  // machine/Display.h, trackfile/Decode.h, link/Send.h, the questions' prompts and\n"
+               "  // the program's title: change them there.\n");
   std::fprintf(out, "  const DisplayWidth = %d;\n  const DisplayHeight = %d;\n", DisplayWidth, DisplayHeight);
   std::fprintf(out, "  // Records handed to the program: kind and three values (hosts/PageProtocol.h).\n");
   std::fprintf(out,
@@ -62,5 +119,23 @@ int main() {
   std::fprintf(out, "  };\n");
   std::fprintf(out, "  const ControlKeys = { Enter: %d, Escape: %d, Backspace: %d, Tab: %d };\n", PageEnter, KeyEscape,
                KeyBackspace, KeyTab);
+  std::fprintf(out, "  // The run's working folder in the program's memory (hosts/PageProtocol.h).\n  const RunFolder = ");
+  WriteString(out, PageRunFolder);
+  std::fprintf(out, ";\n  // The largest track file, and the bytes the inspector is handed at most.\n");
+  std::fprintf(out, "  const TrackFileSizeMax = %u;\n", static_cast<unsigned>(TrackFileSizeMax));
+  std::fprintf(out, "  // What a send came to, and how long the sender waits for each answer (link/Send.h).\n");
+  std::fprintf(out, "  const LinkOutcomes = {");
+  for (const NamedOutcome& outcome : Outcomes)
+    std::fprintf(out, " %s: %d,", outcome.Name, static_cast<int>(outcome.Outcome));
+  std::fprintf(out, " };\n  const LinkWaitMs = %u;\n", static_cast<unsigned>(LinkWaitMsDefault));
+  std::fprintf(out, "  // The questions' prompts as the console writes them.\n  const Prompts = {\n");
+  for (const NamedText& prompt : Prompts) {
+    std::fprintf(out, "    %s: ", prompt.Name);
+    WriteString(out, prompt.Text);
+    std::fprintf(out, ",\n");
+  }
+  std::fprintf(out, "  };\n  const ProgramTitle = ");
+  WriteString(out, ProgramTitle);
+  std::fprintf(out, ";\n");
   return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
 }

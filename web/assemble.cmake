@@ -6,17 +6,30 @@
 # The icon is linked beside the served page, with the web app manifest that
 # makes it installable; the one-file page carries the icon inside and has no
 # manifest (a page from file:// cannot be installed).
-# The buttons that send a track (send.js, through the program's sender) are
-# inlined in both.  The page script's constants, written from the C++ tables
+# The page script's constants, written from the C++ tables
 # (web/PageConstants.cpp), take the place of its "// <page constants>" line,
-# its pure core (web/page-core.js) that of its "// <page core>" line, and the
+# its pure core (web/page-core.js) that of its "// <page core>" line, the
 # console's text up to the first question (FIRST, web/first-question.mjs)
-# that of its "// <first question>" line.
+# that of its "// <first question>" line, and each of its parts (the
+# canvas, the console pane, the inspector, the sender, the list, the run,
+# the input: web/NAME.js) that of its "// <part NAME.js>" line, all in the
+# page script's one scope.  The program's title (TITLE, written from the C++
+# by web/PageConstants.cpp) takes the place of each "<!-- title -->".
 # The scripts and the style are made small for travel by web/pack.mjs (run
 # with NODE); its parts are left in OUT.parts/.
 #   cmake -DWEB=web-folder -DOUT=page.html -DICON=icon.svg -DCONSTANTS=page-constants.js
-#         -DFIRST=first-question.js -DNODE=node
+#         -DFIRST=first-question.js -DTITLE=title.txt -DNODE=node
 #         (-DSCRIPT=name.js | -DINLINE=file.js -DWASM=file.wasm) -P assemble.cmake
+# The served page's web app manifest, the title put in:
+#   cmake -DWEB=web-folder -DOUT=velmora-trackedit.webmanifest -DTITLE=title.txt -DMANIFEST=1 -P assemble.cmake
+file(READ ${TITLE} title)
+string(STRIP "${title}" title)
+if(DEFINED MANIFEST)
+  file(READ ${WEB}/velmora-trackedit.webmanifest manifest)
+  string(REPLACE "<!-- title -->" "${title}" manifest "${manifest}")
+  file(WRITE ${OUT} "${manifest}")
+  return()
+endif()
 set(parts ${OUT}.parts)
 file(MAKE_DIRECTORY ${parts})
 # pack(KIND NAME VARIABLE): the text in VARIABLE (or, for wasm, the file
@@ -60,6 +73,12 @@ file(READ ${WEB}/page-core.js core)
 put_in(script ${WEB}/page.js "  // <page core>\n" "${core}" "\"// <page core>\" line for its core")
 file(READ ${FIRST} first)
 put_in(script ${WEB}/page.js "  // <first question>\n" "${first}" "\"// <first question>\" line for the first question's text")
+string(REGEX MATCHALL "  // <part [a-z-]+\\.js>\n" part_lines "${script}")
+foreach(line ${part_lines})
+  string(REGEX REPLACE "  // <part ([a-z-]+\\.js)>\n" "\\1" part_name "${line}")
+  file(READ ${WEB}/${part_name} part)
+  put_in(script ${WEB}/page.js "${line}" "${part}" "\"// <part ${part_name}>\" line")
+endforeach()
 pack(js page.js script)
 pack(css page.css style)
 if(DEFINED INLINE)
@@ -90,14 +109,10 @@ string(REPLACE "<!-- icon -->" "${icon_element}" page "${page}")
 string(REPLACE "<!-- manifest -->" "${manifest_element}" page "${page}")
 string(REPLACE "<!-- style -->" "<style>\n${style}</style>" page "${page}")
 string(REPLACE "<!-- program -->" "${program_element}" page "${page}")
+string(FIND "${script}" "</script" closing)
+if(NOT closing EQUAL -1)
+  message(FATAL_ERROR "the page script holds \"</script\": it cannot be inlined as it is")
+endif()
 string(REPLACE "<!-- page script -->" "<script>\n${script}</script>" page "${page}")
-file(READ ${WEB}/send.js send)
-pack(js send.js send)
-foreach(part script send)
-  string(FIND "${${part}}" "</script" closing)
-  if(NOT closing EQUAL -1)
-    message(FATAL_ERROR "the ${part} script holds \"</script\": it cannot be inlined as it is")
-  endif()
-endforeach()
-string(REPLACE "<!-- send script -->" "<script>\n${send}</script>" page "${page}")
+string(REPLACE "<!-- title -->" "${title}" page "${page}")
 file(WRITE ${OUT} "${page}")

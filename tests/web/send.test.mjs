@@ -314,15 +314,21 @@ try {
     const ff = await browser.newPage();
     await ff.goto(url, { timeout: WaitMs });
     await ff.waitForFunction(() => document.body.dataset.state === 'question', { timeout: WaitMs });
-    // An entry of the list as the page makes it for a written track.
-    await ff.evaluate(() => {
-      const li = document.createElement('li');
-      li.dataset.name = 'OVAL.92s';
-      const actions = document.createElement('div');
-      actions.className = 'track-actions';
-      li.append(actions);
-      document.getElementById('tracks').append(li);
-    });
+    // A track kept in the list from an earlier visit, shown after a reload.
+    const oval = Array.from(fs.readFileSync(path.join(golden, 'oval.92s')));
+    await ff.evaluate(bytes => new Promise((resolve, reject) => {
+      const request = indexedDB.open('velmora-trackedit', 1);
+      request.onupgradeneeded = () => request.result.createObjectStore('tracks', { keyPath: 'name' });
+      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const transaction = request.result.transaction('tracks', 'readwrite');
+        transaction.objectStore('tracks').put({ name: 'OVAL.92s', bytes: Uint8Array.from(bytes), savedAt: 1, backup: null });
+        transaction.oncomplete = () => { request.result.close(); resolve(); };
+        transaction.onerror = () => reject(transaction.error);
+      };
+    }), oval);
+    await ff.reload({ timeout: WaitMs });
+    await ff.waitForSelector('#tracks li .track-actions', { timeout: WaitMs });
     await ff.waitForSelector('#send-note', { timeout: WaitMs });
     const shown = await ff.evaluate(() => ({
       note: document.getElementById('send-note').textContent,
