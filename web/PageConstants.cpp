@@ -9,31 +9,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/Prompts.h"
 #include "hosts/PageProtocol.h"
 #include "link/Send.h"
 #include "machine/Display.h"
 #include "machine/Key.h"
-#include "trackfile/Decode.h"
-
-// The prompts and the title have a header of their own once the console's
-// texts are kept apart from its code; until then they are where the
-// questions ask them (editor/EditTrack.cpp, editor/WriteTrackFile.cpp) and
-// where the title is made (editor/StepTitle.cpp).
-#if __has_include("editor/Prompts.h")
-#include "editor/Prompts.h"
-#else
-constexpr char PromptName[] = "Name of track (8 char max) : ";
-constexpr char PromptWidth[] = "Width in words (15-40) :";
-constexpr char PromptHeight[] = "heigth in pixels (118-480) :";
-constexpr char PromptLaps[] = "Number of lap in a race : ";
-constexpr char PromptAngle[] = "start angle (deg) = ";
-constexpr char PromptComment[] = "Comment (appear in var-link's screen) : ";
-#endif
-#if __has_include("machine/WindowTitle.h")
 #include "machine/WindowTitle.h"
-#else
-constexpr char ProgramTitle[] = "Velmora track editor";
-#endif
+#include "trackfile/Layout.h"
 
 namespace {
 
@@ -95,8 +77,8 @@ int main(int argc, char** argv) {
   }
   std::fprintf(out,
                "  // Written by web/PageConstants.cpp from hosts/PageProtocol.h, machine/Key.h,\n"
-               "  // machine/Display.h, trackfile/Decode.h, link/Send.h, the questions' prompts and\n"
-               "  // the program's title: change them there.\n");
+               "  // machine/Display.h, trackfile/Layout.h, link/Send.h, editor/Prompts.h and\n"
+               "  // machine/WindowTitle.h: change them there.\n");
   std::fprintf(out, "  const DisplayWidth = %d;\n  const DisplayHeight = %d;\n", DisplayWidth, DisplayHeight);
   std::fprintf(out, "  // Records handed to the program: kind and three values (hosts/PageProtocol.h).\n");
   std::fprintf(out,
