@@ -4,7 +4,7 @@
 //
 // RoadAndEncode is what a run does between the drawing and the writing of
 // the file: StampRoad (scan, stamp) and the encoding of the full 640x480
-// area from the grass rows the stamping kept, in the form the program uses
+// area from the picture, in the form the program uses
 // (AVX2 where the processor has it), the SSE2 and the scalar form.  Beside it, for
 // scale, in the same run: the per-disc loop it replaced (one FillPieSlice
 // per white pixel and one ReadPixel per pixel of the encoding), the discs
@@ -48,14 +48,11 @@ uint32_t Encode(RowPath path) {
   return written;
 }
 
-// The encoding as the writer makes it after a stamping: from the grass rows
-// the stamping kept (the picture is not read again).
+// The encoding as the writer makes it after a stamping: from the picture.
 uint32_t EncodeStamped(int32_t width) {
   uint32_t written = 0;
   ByteSink sink = {CountBytes, &written};
-  TrackGrassRows grass;
-  if (StampedGrassRows(grass)) EncodeGrassRows(grass, width, DisplayHeight, sink);
-  else EncodeArea(DisplayTrackArea(), width, DisplayHeight, sink);
+  EncodeArea(DisplayTrackArea(), width, DisplayHeight, sink);
   return written;
 }
 

@@ -1,5 +1,5 @@
 // What the interactive phases share beyond Editor.h: the centre-point list
-// and the grass rows left by the road stamping, segment 4's grass line, the
+// of the road stamping, segment 4's grass line, the
 // button waits, and the window title that says what the current step expects.
 #pragma once
 #include <cstdint>
@@ -37,18 +37,6 @@ void ShowRoadPreviewUsing(RowPath path);
 // order (written when first asked for: the road itself needs no list).
 int32_t CentrePointCount();
 const CentrePoint* CentrePoints();
-
-// The area's grass as row masks, read with the white pixels and left by the
-// last StampRoad: while they equal the picture, true and `grass` set (the
-// writer encodes from them).  They stay equal while every change of the
-// picture since the stamping is told to them: a drawing made while
-// GrassRowsCurrent(), each pixel it wrote told by SetGrassRowPixel (whether
-// it is grass now), then GrassRowsFollowed().  Any other change of the
-// picture leaves them behind, and the writer reads the picture.
-bool StampedGrassRows(TrackGrassRows& grass);
-bool GrassRowsCurrent();
-void SetGrassRowPixel(int x, int y, bool grass);
-void GrassRowsFollowed();
 
 // Segment 4's grass line (TrackState.Markers[3], 4 pixels right of and
 // below where it was clicked) drawn into the picture, what it covers kept;

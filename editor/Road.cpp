@@ -27,16 +27,6 @@ bool Listed = true;
 RowMask White[DisplayHeight];
 RowMask Road[DisplayHeight];
 
-// The grass pixels of each row of the area, read with the white ones; from
-// the stamping on, the grass the road left, kept equal to the picture while
-// every change of the picture is told to them (segment 4's grass line), so
-// the encoder need not read the picture again.  Current while Kept and the
-// picture's generation is KeptAt.
-RowMask Grass[DisplayHeight];
-int32_t GrassWidth = 0, GrassHeight = 0;
-bool Kept = false;
-uint32_t KeptAt = 0;
-
 int32_t CountBits(const RowMask& mask) {
   int32_t n = 0;
   for (uint64_t word : mask.Word) n += __builtin_popcountll(word);
@@ -50,22 +40,19 @@ int32_t CountBits(const RowMask& mask) {
 bool FindRoad(RowPath path) {
   Count = -1;
   Listed = false;
-  Kept = false;
   const int32_t width = WidthPixels() < DisplayWidth ? WidthPixels() : DisplayWidth;
   const int32_t height = TrackState.HeightPixels < DisplayHeight ? TrackState.HeightPixels : DisplayHeight;
-  GrassWidth = width;
-  GrassHeight = height;
   // Each row of the area read at once (what a ReadPixel of every pixel
-  // gives) into the masks of its white and its grass pixels.
+  // gives) into the mask of its white pixels.
   uint64_t any = 0;
   const int words = (width + 63) / 64;  // the bits from `width` on are 0
   for (int32_t y = 0; y < DisplayHeight; ++y) {
     RowMask& white = White[y];
     if (y >= height) {
-      white = Grass[y] = RowMask{};
+      white = RowMask{};
       continue;
     }
-    MatchRowPair(ReadPixelRow(static_cast<int16_t>(y)), width, ColourCentre, white, ColourGrass, Grass[y], path);
+    MatchRow(ReadPixelRow(static_cast<int16_t>(y)), width, ColourCentre, white, path);
     for (int w = 0; w < words; ++w) any |= white.Word[w];
   }
   if (any == 0) return false;
@@ -87,44 +74,21 @@ void StampRoadUsing(RowPath path) {
   const bool any = FindRoad(path);
   SetFill(FillSolid, ColourRoad);
   SetDrawColour(ColourRoad);
-  if (any) {
-    // The white pixels lie inside the area, so the road reaches at most
-    // RoadRadius beyond it, and the grass lies inside it: only those words
-    // are looked at.
-    const int roadEnd = GrassWidth + RoadRadius;
-    const int roadWords = roadEnd / 64 + 1 < RowMaskWords ? roadEnd / 64 + 1 : RowMaskWords;
-    const int grassWords = (GrassWidth + 63) / 64;
-    for (int32_t y = 0; y < DisplayHeight; ++y) {
-      const RowMask& road = Road[y];
-      uint64_t reached = 0;
-      for (int w = 0; w < roadWords; ++w) reached |= road.Word[w];
-      if (reached == 0) continue;
-      FillRowMask(static_cast<int16_t>(y), road, ColourRoad, path);
-      for (int w = 0; w < grassWords; ++w) Grass[y].Word[w] &= ~road.Word[w];
-    }
+  if (!any) return;
+  // The white pixels lie inside the area, so the road reaches at most
+  // RoadRadius beyond it: only those words are looked at.
+  const int32_t width = WidthPixels() < DisplayWidth ? WidthPixels() : DisplayWidth;
+  const int roadEnd = width + RoadRadius;
+  const int roadWords = roadEnd / 64 + 1 < RowMaskWords ? roadEnd / 64 + 1 : RowMaskWords;
+  for (int32_t y = 0; y < DisplayHeight; ++y) {
+    const RowMask& road = Road[y];
+    uint64_t reached = 0;
+    for (int w = 0; w < roadWords; ++w) reached |= road.Word[w];
+    if (reached != 0) FillRowMask(static_cast<int16_t>(y), road, ColourRoad, path);
   }
-  Kept = true;
-  KeptAt = DisplayGeneration();
 }
 
 void StampRoad() { StampRoadUsing(RowPathBuilt); }
-
-bool GrassRowsCurrent() { return Kept && KeptAt == DisplayGeneration(); }
-
-void SetGrassRowPixel(int x, int y, bool grass) {
-  if (x < 0 || y < 0 || x >= GrassWidth || y >= GrassHeight) return;
-  const uint64_t bit = uint64_t{1} << (x % 64);
-  uint64_t& word = Grass[y].Word[x / 64];
-  word = grass ? word | bit : word & ~bit;
-}
-
-void GrassRowsFollowed() { KeptAt = DisplayGeneration(); }
-
-bool StampedGrassRows(TrackGrassRows& grass) {
-  if (!GrassRowsCurrent()) return false;
-  grass = TrackGrassRows{Grass, GrassWidth, GrassHeight};
-  return true;
-}
 
 int32_t CentrePointCount() {
   if (Count < 0) {

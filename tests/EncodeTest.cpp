@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/Display.h"
+#include "tests/RoadReference.h"
 #include "tests/TrackFileTestSupport.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Encode.h"
@@ -122,44 +123,17 @@ TEST(EncodeArea, ReadsOnlyTheAreaNotTheRestOfTheScreen) {
   EXPECT_EQ(ToHex(Encoded(240, 118)), "ff 6e a0");
 }
 
-// The encoding by one ReadPixel per pixel, the pixel that ends a run read
-// again as the first of the next: what reading the area a row at a time
-// must give, byte for byte.
+// The encoding pixel by pixel: what reading the area a row at a time must
+// give, byte for byte.
 Bytes EncodedPixelByPixel(int width, int height) {
   MemorySink memory;
-  bool grass = true;
-  int x = 0, y = 0;
-  while (y < height) {
-    uint32_t length = 0;
-    while (y < height && (ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == ColourGrass) == grass) {
-      ++length;
-      if (++x == width) x = 0, ++y;
-    }
-    PutRun(memory.Sink, length);
-    grass = !grass;
-  }
+  EncodePixelByPixel(width, height, memory.Sink);
   return memory.Written;
 }
 
 Bytes EncodedUsing(int width, int height, RowPath path) {
   MemorySink memory;
   const uint32_t n = EncodeAreaUsing(DisplayTrackArea(), width, height, memory.Sink, path);
-  EXPECT_EQ(n, memory.Written.size());
-  return memory.Written;
-}
-
-// The same from the display's grass as row masks (made pixel by pixel),
-// which EncodeGrassRows reads instead of the colours.
-Bytes EncodedFromGrassRows(int width, int height) {
-  static RowMask rows[DisplayHeight];
-  for (int y = 0; y < DisplayHeight; ++y) {
-    rows[y] = RowMask{};
-    for (int x = 0; x < DisplayWidth; ++x)
-      if (ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == ColourGrass)
-        rows[y].Word[x / 64] |= uint64_t{1} << (x % 64);
-  }
-  MemorySink memory;
-  const uint32_t n = EncodeGrassRows(TrackGrassRows{rows, DisplayWidth, DisplayHeight}, width, height, memory.Sink);
   EXPECT_EQ(n, memory.Written.size());
   return memory.Written;
 }
@@ -191,7 +165,6 @@ TEST(EncodeArea, RowReadingGivesThePixelByPixelBytesOnRandomPictures) {
     for (RowPath path : {RowPathScalar, RowPathVector})
       ASSERT_EQ(ToHex(EncodedUsing(width, height, path)), ToHex(want))
           << width << "x" << height << (path == RowPathScalar ? ", scalar" : ", vector");
-    ASSERT_EQ(ToHex(EncodedFromGrassRows(width, height)), ToHex(want)) << width << "x" << height << ", grass rows";
   }
   CloseDisplay();
 }
@@ -203,8 +176,6 @@ TEST(EncodeArea, AreaBeyondTheScreenReadsAsRoadAsReadPixelGivesIt) {
     SetPixel(5, 3, ColourRoad);
     for (RowPath path : {RowPathScalar, RowPathVector})
       EXPECT_EQ(ToHex(EncodedUsing(width, height, path)), ToHex(EncodedPixelByPixel(width, height))) << width << "x" << height;
-    EXPECT_EQ(ToHex(EncodedFromGrassRows(width, height)), ToHex(EncodedPixelByPixel(width, height)))
-        << width << "x" << height << ", grass rows";
   }
   CloseDisplay();
 }

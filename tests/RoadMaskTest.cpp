@@ -16,6 +16,7 @@
 #include "machine/Display.h"
 #include "machine/RowMask.h"
 #include "tests/DisplayPicture.h"
+#include "tests/RoadReference.h"
 #include "tests/TrackFileTestSupport.h"
 #include "trackfile/Encode.h"
 
@@ -121,12 +122,11 @@ Bytes EncodedPicture() {
   return memory.Written;
 }
 
-// The writer encodes the area from the grass rows the stamping kept,
-// followed through segment 4's grass line drawn and taken away: the bytes of
-// the picture, on random areas and lines (on road, on grass, across the
-// area's edges and beyond the screen), in both forms.  A change of the
-// picture they were not told of leaves them unused.
-TEST(WholeAreaRoad, KeptGrassRowsEncodeAsThePictureThroughSegment4sGrassLine) {
+// The writer encodes the picture as it stands: after the stamping and
+// through segment 4's grass line drawn and taken away, the bytes of the
+// picture read pixel by pixel, on random areas and lines (on road, on grass,
+// across the area's edges and beyond the screen), in every form.
+TEST(WholeAreaRoad, PictureEncodesAsReadPixelByPixelThroughSegment4sGrassLine) {
   std::mt19937 random(19);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   auto randomLine = [&] {
@@ -135,11 +135,9 @@ TEST(WholeAreaRoad, KeptGrassRowsEncodeAsThePictureThroughSegment4sGrassLine) {
                                           static_cast<int16_t>(pick(-10, w + 10)), static_cast<int16_t>(pick(-10, h + 10))};
   };
   auto encodesAsPicture = [&](const char* step, uint32_t seed, RowPath path) {
-    TrackGrassRows grass;
-    ASSERT_TRUE(StampedGrassRows(grass)) << step << ", seed " << seed << ", " << PathName(path);
-    MemorySink memory;
-    EncodeGrassRows(grass, WidthPixels(), TrackState.HeightPixels, memory.Sink);
-    ASSERT_EQ(ToHex(memory.Written), ToHex(EncodedPicture())) << step << ", seed " << seed << ", " << PathName(path);
+    MemorySink pixelByPixel;
+    EncodePixelByPixel(WidthPixels(), TrackState.HeightPixels, pixelByPixel.Sink);
+    ASSERT_EQ(ToHex(EncodedPicture()), ToHex(pixelByPixel.Written)) << step << ", seed " << seed << ", " << PathName(path);
   };
   for (uint32_t seed = 1; seed <= 120; ++seed) {
     for (RowPath path : Paths) {
@@ -164,11 +162,6 @@ TEST(WholeAreaRoad, KeptGrassRowsEncodeAsThePictureThroughSegment4sGrassLine) {
       encodesAsPicture("last line taken away", seed, path);
     }
   }
-  SetPixel(1, 1, ColourGrass);
-  TrackGrassRows grass;
-  EXPECT_FALSE(StampedGrassRows(grass)) << "a change the rows were not told of";
-  RemoveGrassLine();  // nothing drawn: nothing to follow either
-  EXPECT_FALSE(StampedGrassRows(grass));
   CloseDisplay();
 }
 

@@ -122,13 +122,6 @@ uint32_t EncodeAreaUsing(const TrackArea& pixels, int32_t width, int32_t height,
   });
 }
 
-uint32_t EncodeGrassRows(const TrackGrassRows& grass, int32_t width, int32_t height, ByteSink& sink) {
-  if (width <= 0 || height <= 0) return 0;
-  static const RowMask NoGrass{};
-  return EncodeRows(Inside(width, grass.Width), width, height, sink,
-                    [&](int32_t y) -> const RowMask& { return y < grass.Height ? grass.Rows[y] : NoGrass; });
-}
-
 uint32_t EncodeArea(const TrackArea& pixels, int32_t width, int32_t height, ByteSink& sink) {
   return EncodeAreaUsing(pixels, width, height, sink, RowPathBuilt);
 }

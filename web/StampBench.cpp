@@ -75,10 +75,8 @@ double RoadAndEncode(RowPath path) {
     kept.Count = 0;
     ByteSink sink = {Keep, &kept};
     StampRoadUsing(path);
-    // As the writer encodes: from the grass rows the stamping kept.
-    TrackGrassRows grass;
-    if (StampedGrassRows(grass)) EncodeGrassRows(grass, DisplayWidth, DisplayHeight, sink);
-    else EncodeAreaUsing(DisplayTrackArea(), DisplayWidth, DisplayHeight, sink, path);
+    // As the writer encodes: from the picture.
+    EncodeAreaUsing(DisplayTrackArea(), DisplayWidth, DisplayHeight, sink, path);
   }
   const double both = emscripten_get_now() - begin;
   for (int16_t y = 0; y < DisplayHeight; ++y) std::memcpy(Picture[path][y], ReadPixelRow(y), DisplayWidth);
