@@ -1,5 +1,5 @@
-// What the interactive phases share beyond Editor.h: the centre-point list
-// of the road stamping, segment 4's grass line, the
+// What the interactive phases share beyond Editor.h: the road's preview,
+// segment 4's grass line, the
 // button waits, and the window title that says what the current step expects.
 #pragma once
 #include <cstdint>
@@ -15,28 +15,10 @@ constexpr int CentreLineMargin = RoadRadius + 1;
 // The markers' pointer range: 0 to the area's width and height less this.
 constexpr int MarkerRangeMargin = 8;
 
-struct CentrePoint {
-  int16_t x = 0, y = 0;  // a white pixel of the centre line
-};
-
-// Room for every pixel of the largest area, so every white pixel gets its
-// disc however much was drawn.
-constexpr int32_t CentrePointListSize = DisplayWidth * DisplayHeight;
-
-// StampRoad with the scalar or the vector form of the row operations (both
-// give the same picture and list; StampRoad takes RowPathBuilt).
-void StampRoadUsing(RowPath path);
-
 // The road the white pixels would make, shown in the overlay (none when
 // there is no white pixel): what StampRoad would paint, found by the same
 // code, never drawn into the picture.
 void ShowRoadPreview();
-void ShowRoadPreviewUsing(RowPath path);
-
-// The list of the white pixels the last StampRoad covered, in row-major
-// order (written when first asked for: the road itself needs no list).
-int32_t CentrePointCount();
-const CentrePoint* CentrePoints();
 
 // Segment 4's grass line (TrackState.Markers[3], 4 pixels right of and
 // below where it was clicked) drawn into the picture, what it covers kept;

@@ -131,13 +131,6 @@ Bytes EncodedPixelByPixel(int width, int height) {
   return memory.Written;
 }
 
-Bytes EncodedUsing(int width, int height, RowPath path) {
-  MemorySink memory;
-  const uint32_t n = EncodeAreaUsing(DisplayTrackArea(), width, height, memory.Sink, path);
-  EXPECT_EQ(n, memory.Written.size());
-  return memory.Written;
-}
-
 TEST(EncodeArea, RowReadingGivesThePixelByPixelBytesOnRandomPictures) {
   std::mt19937 random(20261223);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
@@ -162,9 +155,7 @@ TEST(EncodeArea, RowReadingGivesThePixelByPixelBytesOnRandomPictures) {
       i += length;
     }
     const Bytes want = EncodedPixelByPixel(width, height);
-    for (RowPath path : {RowPathScalar, RowPathVector})
-      ASSERT_EQ(ToHex(EncodedUsing(width, height, path)), ToHex(want))
-          << width << "x" << height << (path == RowPathScalar ? ", scalar" : ", vector");
+    ASSERT_EQ(ToHex(Encoded(width, height)), ToHex(want)) << width << "x" << height;
   }
   CloseDisplay();
 }
@@ -174,15 +165,14 @@ TEST(EncodeArea, AreaBeyondTheScreenReadsAsRoadAsReadPixelGivesIt) {
   for (auto [width, height] : sizes) {
     GrassArea(DisplayWidth, DisplayHeight);
     SetPixel(5, 3, ColourRoad);
-    for (RowPath path : {RowPathScalar, RowPathVector})
-      EXPECT_EQ(ToHex(EncodedUsing(width, height, path)), ToHex(EncodedPixelByPixel(width, height))) << width << "x" << height;
+    EXPECT_EQ(ToHex(Encoded(width, height)), ToHex(EncodedPixelByPixel(width, height))) << width << "x" << height;
   }
   CloseDisplay();
 }
 
 // The encoder reads the area it is given, not the display: colours in
 // memory with rows wider than the area give the bytes of the same picture
-// drawn on the display, in both forms of the row reading.
+// drawn on the display.
 TEST(EncodeArea, ReadsTheGivenAreaWithItsStride) {
   std::mt19937 random(20261224);
   const int width = 240, height = 130, stride = 251;
@@ -197,12 +187,9 @@ TEST(EncodeArea, ReadsTheGivenAreaWithItsStride) {
     for (int x = 0; x < width; ++x)
       colours[static_cast<size_t>(y * stride + x)] = static_cast<uint8_t>(ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)));
   const TrackArea area{colours.data(), width, height, stride};
-  for (RowPath path : {RowPathScalar, RowPathVector}) {
-    MemorySink memory;
-    EncodeAreaUsing(area, width, height, memory.Sink, path);
-    EXPECT_EQ(ToHex(memory.Written), ToHex(EncodedPixelByPixel(width, height)))
-        << (path == RowPathScalar ? "scalar" : "vector");
-  }
+  MemorySink memory;
+  EncodeArea(area, width, height, memory.Sink);
+  EXPECT_EQ(ToHex(memory.Written), ToHex(EncodedPixelByPixel(width, height)));
   CloseDisplay();
 }
 
