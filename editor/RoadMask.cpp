@@ -41,6 +41,9 @@ VELMORA_INLINE void LoadRow(const RowMask& row, WideRow<R>& v) {
 // before, the word above from its upper lanes and the register after.
 template <int R>
 VELMORA_INLINE void Widen(WideRow<R>& v, int s) {
+  // The shift counts as words: a vector shifted by an int is taken lane by
+  // lane in wasm.
+  const uint64_t by = static_cast<uint64_t>(s), back = static_cast<uint64_t>(64 - s);
   const Words4 zero = {};
   const WideRow<R> old = v;
 #pragma GCC unroll 4
@@ -50,8 +53,8 @@ VELMORA_INLINE void Widen(WideRow<R>& v, int s) {
     const Words4 after = i == R - 1 ? zero : old.P[i + 1];
     const Words4 below = __builtin_shufflevector(before, here, 3, 4, 5, 6);
     const Words4 above = __builtin_shufflevector(here, after, 1, 2, 3, 4);
-    const Words4 right = (here << s) | (below >> (64 - s));
-    const Words4 left = (here >> s) | (above << (64 - s));
+    const Words4 right = (here << by) | (below >> back);
+    const Words4 left = (here >> by) | (above << back);
     v.P[i] = here | right | left;
   }
 }
