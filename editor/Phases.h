@@ -1,6 +1,6 @@
 // What the interactive phases share beyond Editor.h: the road's preview,
-// segment 4's grass line, the
-// button waits, and the window title that says what the current step expects.
+// segment 4's grass line, the button waits, and the window title that says
+// what the current step expects.
 #pragma once
 #include <cstdint>
 
