@@ -7,6 +7,6 @@
 // of `radius` (the rows of DiscRows) around some set pixel of `source`.
 // What would fall left of pixel 0, right of the last pixel of a mask, above
 // row 0 or below row rows - 1 is dropped, as a disc is clipped at the screen
-// edges.  `source` and `target` are distinct arrays of `rows` masks
-// (rows <= DisplayHeight); 0 <= radius <= MaxDiscRadius.
+// edges.  `source` and `target` are distinct arrays of `rows` masks;
+// 0 <= radius <= MaxDiscRadius.
 void DilateByDisc(const RowMask* source, RowMask* target, int rows, int radius);
