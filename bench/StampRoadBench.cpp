@@ -4,11 +4,11 @@
 //
 // RoadAndEncode is what a run does between the drawing and the writing of
 // the file: StampRoad (scan, stamp) and the encoding of the full 640x480
-// area from the grass rows the stamping kept, in the form the program uses
-// (AVX2 where the processor has it), the SSE2 and the scalar form.  Beside it, for
-// scale, in the same run: the per-disc loop it replaced (one FillPieSlice
-// per white pixel and one ReadPixel per pixel of the encoding), the discs
-// filled pixel by pixel, and one memset of the whole picture.  The parts on
+// area from the picture (AVX2 where the processor has it, else SSE2).
+// Beside it, for scale, in the same run: the per-disc loop it replaced (one
+// disc per white pixel and one ReadPixel per pixel of the encoding, the
+// tests' reference), the discs filled pixel by pixel, and one memset of the
+// whole picture.  The parts on
 // their own: StampRoad alone, EncodeArea alone and the dilation alone.  And
 // the three shapes squeezed into narrower areas, where the cost should follow
 // the area's width.
@@ -25,6 +25,7 @@
 #include "editor/Phases.h"
 #include "editor/RoadMask.h"
 #include "machine/Display.h"
+#include "tests/RoadReference.h"
 #include "trackfile/Encode.h"
 #include "trackfile/Layout.h"
 
@@ -41,72 +42,41 @@ void CountBytes(void* context, const uint8_t* /*bytes*/, int count) {
   *static_cast<uint32_t*>(context) += static_cast<uint32_t>(count);
 }
 
-uint32_t Encode(RowPath path) {
+// The encoding as the writer makes it after a stamping: from the picture.
+uint32_t Encode(int32_t width) {
   uint32_t written = 0;
   ByteSink sink = {CountBytes, &written};
-  EncodeAreaUsing(DisplayTrackArea(), DisplayWidth, DisplayHeight, sink, path);
+  EncodeArea(DisplayTrackArea(), width, DisplayHeight, sink);
   return written;
 }
 
-// The encoding as the writer makes it after a stamping: from the grass rows
-// the stamping kept (the picture is not read again).
-uint32_t EncodeStamped(int32_t width) {
-  uint32_t written = 0;
-  ByteSink sink = {CountBytes, &written};
-  TrackGrassRows grass;
-  if (StampedGrassRows(grass)) EncodeGrassRows(grass, width, DisplayHeight, sink);
-  else EncodeArea(DisplayTrackArea(), width, DisplayHeight, sink);
-  return written;
-}
+// The white pixels of the area as drawn, the centre points the road covers.
+double WhitePixels() { return static_cast<double>(WhiteCentrePoints().size()); }
 
-// The per-disc loop: the list filled by reading each row, one FillPieSlice
-// per listed point, and the encoding by one ReadPixel per pixel (the pixel
-// that ends a run read again for the next).
-CentrePoint LoopPoints[DisplayWidth * DisplayHeight];
-
+// The per-disc loop: the white pixels listed by reading each one, one disc
+// on each, and the encoding by one ReadPixel per pixel.
 uint32_t PerDiscLoop() {
-  int32_t count = 0;
-  for (int16_t y = 0; y < DisplayHeight; ++y) {
-    const uint8_t* row = ReadPixelRow(y);
-    const uint8_t* at = row;
-    while ((at = static_cast<const uint8_t*>(
-                std::memchr(at, ColourCentre, static_cast<size_t>(row + DisplayWidth - at))))) {
-      LoopPoints[count++] = CentrePoint{static_cast<int16_t>(at - row), y};
-      ++at;
-    }
-  }
-  SetFill(FillSolid, ColourRoad);
-  SetDrawColour(ColourRoad);
-  for (int32_t i = 0; i < count; ++i) FillPieSlice(LoopPoints[i].x, LoopPoints[i].y, 0, 360, RoadRadius);
+  DrawRoadDiscByDisc(WhiteCentrePoints());
   uint32_t written = 0;
   ByteSink sink = {CountBytes, &written};
-  bool grass = true;
-  int32_t x = 0, y = 0;
-  while (y < DisplayHeight) {
-    uint32_t length = 0;
-    while (y < DisplayHeight && (ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == ColourGrass) == grass) {
-      ++length;
-      if (++x == DisplayWidth) x = 0, ++y;
-    }
-    PutRun(sink, length);
-    grass = !grass;
-  }
+  EncodePixelByPixel(DisplayWidth, DisplayHeight, sink);
   return written;
 }
 
-void RoadAndEncode(benchmark::State& state, std::vector<ShapeClick> (*shape)(), RowPath path) {
+void RoadAndEncode(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
   OpenFullArea();
   const std::vector<ShapeClick> clicks = shape();
+  DrawClicks(clicks);
+  state.counters["white_pixels"] = WhitePixels();
   uint32_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     DrawClicks(clicks);
     state.ResumeTiming();
-    StampRoadUsing(path);
-    bytes = EncodeStamped(DisplayWidth);
+    StampRoad();
+    bytes = Encode(DisplayWidth);
     benchmark::DoNotOptimize(bytes);
   }
-  state.counters["white_pixels"] = static_cast<double>(CentrePointCount());
   state.counters["area_bytes"] = bytes;
   CloseDisplay();
 }
@@ -126,6 +96,8 @@ void RoadAndEncodeAtWidth(benchmark::State& state, std::vector<ShapeClick> (*sha
   OpenFullArea();
   TrackState.WidthBytes = width / PixelsPerWidthByte;
   const std::vector<ShapeClick> clicks = Squeezed(shape(), width);
+  DrawClicks(clicks);
+  state.counters["white_pixels"] = WhitePixels();
   uint32_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -134,10 +106,9 @@ void RoadAndEncodeAtWidth(benchmark::State& state, std::vector<ShapeClick> (*sha
     if (width < DisplayWidth) FillRectangle(static_cast<int16_t>(width), 0, DisplayWidth - 1, DisplayHeight - 1);
     state.ResumeTiming();
     StampRoad();
-    bytes = EncodeStamped(width);
+    bytes = Encode(width);
     benchmark::DoNotOptimize(bytes);
   }
-  state.counters["white_pixels"] = static_cast<double>(CentrePointCount());
   state.counters["area_bytes"] = bytes;
   CloseDisplay();
 }
@@ -160,6 +131,8 @@ void PerDisc(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
 void StampOnly(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
   OpenFullArea();
   const std::vector<ShapeClick> clicks = shape();
+  DrawClicks(clicks);
+  state.counters["white_pixels"] = WhitePixels();
   for (auto _ : state) {
     state.PauseTiming();
     DrawClicks(clicks);
@@ -167,7 +140,6 @@ void StampOnly(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
     StampRoad();
     benchmark::DoNotOptimize(DisplayPixels()[0]);
   }
-  state.counters["white_pixels"] = static_cast<double>(CentrePointCount());
   CloseDisplay();
 }
 
@@ -175,7 +147,7 @@ void EncodeOnly(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
   OpenFullArea();
   DrawClicks(shape());
   StampRoad();
-  for (auto _ : state) benchmark::DoNotOptimize(Encode(RowPathBuilt));
+  for (auto _ : state) benchmark::DoNotOptimize(Encode(DisplayWidth));
   CloseDisplay();
 }
 
@@ -186,9 +158,9 @@ void DilateOnly(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
   OpenFullArea();
   DrawClicks(shape());
   for (int16_t y = 0; y < DisplayHeight; ++y)
-    MatchRow(ReadPixelRow(y), DisplayWidth, ColourCentre, WhiteRows[y], RowPathBuilt);
+    MatchRow(ReadPixelRow(y), DisplayWidth, ColourCentre, WhiteRows[y]);
   for (auto _ : state) {
-    DilateByDisc(WhiteRows, RoadRows, DisplayHeight, RoadRadius, RowPathBuilt);
+    DilateByDisc(WhiteRows, RoadRows, DisplayHeight, RoadRadius);
     benchmark::ClobberMemory();
   }
   CloseDisplay();
@@ -201,9 +173,8 @@ uint8_t PixelPicture[DisplayHeight][DisplayWidth];
 void PerPixelDiscs(benchmark::State& state, std::vector<ShapeClick> (*shape)()) {
   OpenFullArea();
   DrawClicks(shape());
-  StampRoad();  // only for its list of centre points
-  const int32_t count = CentrePointCount();
-  const CentrePoint* centres = CentrePoints();
+  const std::vector<CentrePoint> centres = WhiteCentrePoints();
+  const int32_t count = static_cast<int32_t>(centres.size());
   for (auto _ : state) {
     for (int32_t i = 0; i < count; ++i) {
       for (int dy = -RoadRadius; dy <= RoadRadius; ++dy) {
@@ -243,11 +214,9 @@ void BM_InPlacePassWholePicture(benchmark::State& state) {
 
 #define VELMORA_ROAD_BENCH(name, ...) BENCHMARK_CAPTURE(name, __VA_ARGS__)->Unit(benchmark::kMicrosecond)
 
-// The form the program uses (AVX2 where the processor has it), then the
-// SSE2 and the scalar forms.
-VELMORA_ROAD_BENCH(RoadAndEncode, ZigZag, ZigZagClicks, RowPathBuilt);
-VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicks, RandomClicks, RowPathBuilt);
-VELMORA_ROAD_BENCH(RoadAndEncode, Oval, OvalClicks, RowPathBuilt);
+VELMORA_ROAD_BENCH(RoadAndEncode, ZigZag, ZigZagClicks);
+VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicks, RandomClicks);
+VELMORA_ROAD_BENCH(RoadAndEncode, Oval, OvalClicks);
 // The same shapes in narrower areas: 240 pixels (15 words, the narrowest), 320, 480.
 #define VELMORA_ROAD_AT_WIDTH(shape, clicks, width) \
   BENCHMARK_CAPTURE(RoadAndEncodeAtWidth, shape##width, clicks, width)->Name("RoadAndEncode/" #shape #width)->Unit(benchmark::kMicrosecond)
@@ -259,12 +228,6 @@ VELMORA_ROAD_AT_WIDTH(ZigZag, ZigZagClicks, 320);
 VELMORA_ROAD_AT_WIDTH(ZigZag, ZigZagClicks, 480);
 VELMORA_ROAD_AT_WIDTH(RandomClicks, RandomClicks, 240);
 VELMORA_ROAD_AT_WIDTH(RandomClicks, RandomClicks, 480);
-VELMORA_ROAD_BENCH(RoadAndEncode, ZigZagSse2, ZigZagClicks, RowPathVector);
-VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicksSse2, RandomClicks, RowPathVector);
-VELMORA_ROAD_BENCH(RoadAndEncode, OvalSse2, OvalClicks, RowPathVector);
-VELMORA_ROAD_BENCH(RoadAndEncode, ZigZagScalar, ZigZagClicks, RowPathScalar);
-VELMORA_ROAD_BENCH(RoadAndEncode, RandomClicksScalar, RandomClicks, RowPathScalar);
-VELMORA_ROAD_BENCH(RoadAndEncode, OvalScalar, OvalClicks, RowPathScalar);
 VELMORA_ROAD_BENCH(PerDisc, ZigZag, ZigZagClicks);
 VELMORA_ROAD_BENCH(PerDisc, RandomClicks, RandomClicks);
 VELMORA_ROAD_BENCH(PerDisc, Oval, OvalClicks);

@@ -74,34 +74,23 @@ void GrassLine(void (*visit)(int index, int x, int y)) {
 }  // namespace
 
 // Segment 4 becomes grass, drawn 4 pixels right of and below where it was
-// clicked; the stored coordinates stay as clicked.  What it covers is kept,
-// and the stamping's grass rows are told of it.
+// clicked; the stored coordinates stay as clicked.  What it covers is kept.
 void DrawGrassLine() {
   GrassLine([](int n, int x, int y) {
     Record.UnderGrassLine[n] = static_cast<uint8_t>(ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)));
   });
-  const bool follow = GrassRowsCurrent();
   const MarkerSegment& last = TrackState.Markers[3];
   SetDrawColour(ColourGrass);
   DrawLine(static_cast<int16_t>(last.x1 + GrassLineOffset), static_cast<int16_t>(last.y1 + GrassLineOffset),
            static_cast<int16_t>(last.x2 + GrassLineOffset), static_cast<int16_t>(last.y2 + GrassLineOffset));
-  if (follow) {
-    GrassLine([](int, int x, int y) { SetGrassRowPixel(x, y, true); });
-    GrassRowsFollowed();
-  }
   Record.GrassLineDrawn = true;
 }
 
 void RemoveGrassLine() {
   if (!Record.GrassLineDrawn) return;
-  const bool follow = GrassRowsCurrent();
   GrassLine([](int n, int x, int y) {
     SetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), Record.UnderGrassLine[n]);
   });
-  if (follow) {
-    GrassLine([](int n, int x, int y) { SetGrassRowPixel(x, y, Record.UnderGrassLine[n] == ColourGrass); });
-    GrassRowsFollowed();
-  }
   Record.GrassLineDrawn = false;
 }
 

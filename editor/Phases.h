@@ -1,6 +1,6 @@
-// What the interactive phases share beyond Editor.h: the centre-point list
-// and the grass rows left by the road stamping, segment 4's grass line, the
-// button waits, and the window title that says what the current step expects.
+// What the interactive phases share beyond Editor.h: the road's preview,
+// segment 4's grass line, the button waits, and the window title that says
+// what the current step expects.
 #pragma once
 #include <cstdint>
 
@@ -15,40 +15,10 @@ constexpr int CentreLineMargin = RoadRadius + 1;
 // The markers' pointer range: 0 to the area's width and height less this.
 constexpr int MarkerRangeMargin = 8;
 
-struct CentrePoint {
-  int16_t x = 0, y = 0;  // a white pixel of the centre line
-};
-
-// Room for every pixel of the largest area, so every white pixel gets its
-// disc however much was drawn.
-constexpr int32_t CentrePointListSize = DisplayWidth * DisplayHeight;
-
-// StampRoad with the scalar or the vector form of the row operations (both
-// give the same picture and list; StampRoad takes RowPathBuilt).
-void StampRoadUsing(RowPath path);
-
 // The road the white pixels would make, shown in the overlay (none when
 // there is no white pixel): what StampRoad would paint, found by the same
 // code, never drawn into the picture.
 void ShowRoadPreview();
-void ShowRoadPreviewUsing(RowPath path);
-
-// The list of the white pixels the last StampRoad covered, in row-major
-// order (written when first asked for: the road itself needs no list).
-int32_t CentrePointCount();
-const CentrePoint* CentrePoints();
-
-// The area's grass as row masks, read with the white pixels and left by the
-// last StampRoad: while they equal the picture, true and `grass` set (the
-// writer encodes from them).  They stay equal while every change of the
-// picture since the stamping is told to them: a drawing made while
-// GrassRowsCurrent(), each pixel it wrote told by SetGrassRowPixel (whether
-// it is grass now), then GrassRowsFollowed().  Any other change of the
-// picture leaves them behind, and the writer reads the picture.
-bool StampedGrassRows(TrackGrassRows& grass);
-bool GrassRowsCurrent();
-void SetGrassRowPixel(int x, int y, bool grass);
-void GrassRowsFollowed();
 
 // Segment 4's grass line (TrackState.Markers[3], 4 pixels right of and
 // below where it was clicked) drawn into the picture, what it covers kept;

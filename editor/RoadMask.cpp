@@ -2,55 +2,119 @@
 // 2w + 1 pixels centred under its centre, w depending on the distance |dy|
 // from the centre row, and few distinct w occur (13 for radius 20).  So for
 // each row of centre pixels the row is widened once to each of those w, by
-// shift-and-OR steps on the whole row, and each widening is ORed into the
-// rows |dy| away that take it.  Consecutive rows with the same centre pixels
-// (a vertical stretch of line) are taken together: a target row takes the
-// widening of its distance to the nearest of them.  Only the words the road
-// can reach are worked on.  The SSE2 forms are in RoadMaskSse2.cpp, the
-// AVX2 form in RoadMaskAvx2.cpp.
+// shift-and-OR steps on the whole row in vector registers, and each
+// widening is ORed into the rows |dy| away that take it.  Consecutive rows
+// with the same centre pixels (a vertical stretch of line) are taken
+// together: a target row takes the widening of its distance to the nearest
+// of them.  Only the registers the road can reach are worked on.
 #include "editor/RoadMask.h"
 
 #include <cstring>
 
 #include "editor/RoadMaskLevels.h"
-#include "editor/RoadMaskAvx2.h"
-#include "editor/RoadMaskSse2.h"
+#include "machine/RowMaskVectors.h"
 
 namespace {
 
-// The source row widened to each half-width: scratch of the scalar form,
-// kept out of the stack for its size (about 40 KiB at the largest radius).
-RowMask Level[MaxDiscRadius + 1];
+// A row of 4R words in R registers, in order: P[i] holds words 4i to 4i + 3.
+// The last register of a full row holds words 8 and 9 and two beyond the
+// row, which take what the widening carries past its end and are never
+// stored: a widening cut further out than the row's end gives the same
+// pixels within it.
+static_assert(RowMaskWords == 10, "two registers of four words and one of two");
+template <int R>
+struct WideRow {
+  Words4 P[R];
+};
 
-// to = from | from shifted s pixels right | s pixels left, over words a to b
-// (the words beyond them are 0); `to` may be `from`.  1 <= s <= 63.
-void Widen(const RowMask& from, RowMask& to, int s, int a, int b) {
-  uint64_t before = 0, here = from.Word[a];
-  for (int w = a; w <= b; ++w) {
-    const uint64_t after = w < b ? from.Word[w + 1] : 0;
-    to.Word[w] = here | (here << s) | (before >> (64 - s)) | (here >> s) | (after << (64 - s));
-    before = here;
-    here = after;
+template <int R>
+VELMORA_INLINE void LoadRow(const RowMask& row, WideRow<R>& v) {
+#pragma GCC unroll 4
+  for (int i = 0; i < R; ++i) {
+    if (i < 2) LoadVector(v.P[i], &row.Word[4 * i]);
+    else v.P[i] = Words4{row.Word[8], row.Word[9], 0, 0};
   }
 }
 
-// to = from stretched from half-width `have` to `want`.
-void WidenTo(const RowMask& from, RowMask& to, int have, int want, int a, int b) {
-  if (have == want) {
-    for (int w = a; w <= b; ++w) to.Word[w] = from.Word[w];
-    return;
-  }
-  const RowMask* source = &from;
-  while (have < want) {
-    const int s = StepFrom(have, want);
-    Widen(*source, to, s, a, b);
-    source = &to;
-    have += s;
+// v | v shifted s pixels right | s pixels left, 1 <= s <= 63.  The word
+// below each word comes from the register's lower lanes and the register
+// before, the word above from its upper lanes and the register after.
+template <int R>
+VELMORA_INLINE void Widen(WideRow<R>& v, int s) {
+  // The shift counts as words: a vector shifted by an int is taken lane by
+  // lane in wasm.
+  const uint64_t by = static_cast<uint64_t>(s), back = static_cast<uint64_t>(64 - s);
+  const Words4 zero = {};
+  const WideRow<R> old = v;
+#pragma GCC unroll 4
+  for (int i = 0; i < R; ++i) {
+    const Words4 here = old.P[i];
+    const Words4 before = i == 0 ? zero : old.P[i - 1];
+    const Words4 after = i == R - 1 ? zero : old.P[i + 1];
+    const Words4 below = __builtin_shufflevector(before, here, 3, 4, 5, 6);
+    const Words4 above = __builtin_shufflevector(here, after, 1, 2, 3, 4);
+    const Words4 right = (here << by) | (below >> back);
+    const Words4 left = (here >> by) | (above << back);
+    v.P[i] = here | right | left;
   }
 }
 
-void OrInto(RowMask& target, const RowMask& mask, int a, int b) {
-  for (int w = a; w <= b; ++w) target.Word[w] |= mask.Word[w];
+template <int R>
+VELMORA_INLINE void OrRow(RowMask& target, const WideRow<R>& v) {
+#pragma GCC unroll 4
+  for (int i = 0; i < R; ++i) {
+    if (i < 2) {
+      uint64_t* const at = &target.Word[4 * i];
+      Words4 old;
+      LoadVector(old, at);
+      StoreVector(at, old | v.P[i]);
+    } else {
+      uint64_t* const at = &target.Word[8];
+      Words2 old;
+      LoadVector(old, at);
+      StoreVector(at, old | __builtin_shufflevector(v.P[i], v.P[i], 0, 1));
+    }
+  }
+}
+
+// Rows y to last hold the same centre pixels `row`: ORs into each target
+// row (0 to rows - 1) within `radius` of them the widening of its distance
+// to the nearest of them, over the first 4R words.
+template <int R>
+VELMORA_INLINE void StampRows(const RowMask& row, int y, int last, RowMask* target, int rows, int radius,
+                              const DiscLevels& levels) {
+  // From the narrowest widening (the outermost rows) in.  Each level is
+  // widened from a base, not from the level before: the base moves on to
+  // the last level only once it is too narrow to reach the next level in
+  // one step, so most levels are one step from the same base and the steps
+  // do not wait on each other.
+  WideRow<R> base, v;
+  LoadRow(row, base);
+  v = base;
+  int baseHave = 0, have = 0;
+  int d = radius;
+  for (int k = 0; k < levels.Count; ++k) {
+    const int want = levels.Width[k];
+    if (k > 0 && want - baseHave > baseHave + 1) {
+      base = v;
+      baseHave = have;
+    }
+    v = base;
+    have = baseHave;
+    while (have < want) {
+      const int s = StepFrom(have, want);
+      Widen(v, s);
+      have += s;
+    }
+    for (; d >= 0 && levels.Of[d] == k; --d) {
+      if (d == 0) {
+        for (int t = y; t <= last; ++t) OrRow(target[t], v);
+        continue;
+      }
+      if (y - d >= 0) OrRow(target[y - d], v);
+      if (last + d < rows) OrRow(target[last + d], v);
+    }
+  }
 }
 
 // Whether p and q hold the same pixels in their first `words` words.
@@ -75,49 +139,10 @@ int ReachedWords(const RowMask* source, int rows, int widest) {
   return words < RowMaskWords ? words : RowMaskWords;
 }
 
-}  // namespace
-
-int32_t ListRowPoints(const RowMask& mask, int16_t y, CentrePoint* out, RowPath path) {
-#ifdef VELMORA_ROW_SSE2
-  if (path != RowPathScalar) return ListRowPointsSse2(mask, y, out);
-#else
-  (void)path;
-#endif
-  CentrePoint* at = out;
-  for (int w = 0; w < RowMaskWords; ++w)
-    for (uint64_t bits = mask.Word[w]; bits != 0; bits &= bits - 1)
-      *at++ = CentrePoint{static_cast<int16_t>(w * 64 + LowestSetBit(bits)), y};
-  return static_cast<int32_t>(at - out);
-}
-
-void DilateByDisc(const RowMask* source, RowMask* target, int rows, int radius, RowPath path) {
-  if (rows <= 0) return;
-  if (radius < 0) radius = 0;
-  if (radius > MaxDiscRadius) radius = MaxDiscRadius;
-  std::memset(target, 0, sizeof(RowMask) * static_cast<size_t>(rows));
-  const DiscLevels levels = FindDiscLevels(radius);
-  const int widest = levels.Width[levels.Count - 1];
-  const int words = ReachedWords(source, rows, widest);
-  if (words == 0) return;
-  // How many words a row's pixels can reach beyond their own.
-  const int reach = (widest + 63) / 64;
-#ifdef VELMORA_ROW_SSE2
-  // The AVX2 form keeps the target rows in order, four words a register;
-  // the SSE2 form pairs words i and i + registers.
-#ifdef VELMORA_ROW_AVX2
-  const bool wide = path == RowPathWide && RowAvx2Available();
-#else
-  const bool wide = false;
-#endif
-#ifdef VELMORA_ROW_WHOLE_ROWS
-  // Built to take whole rows only (the page's wasm: one form of the SSE2
-  // dilation, not one for every register count; the same masks).
-  const int registers = wide ? (words + 3) / 4 : RowMaskWords / 2;
-#else
-  const int registers = wide ? (words + 3) / 4 : (words + 1) / 2;
-#endif
-  int touchedTop = rows, touchedBottom = -1;
-#endif
+// The dilation over the first 4R words.
+template <int R>
+VELMORA_INLINE void DilateRows(const RowMask* source, RowMask* target, int rows, int radius, const DiscLevels& levels,
+                               int words) {
   for (int y = 0; y < rows;) {
     const RowMask& row = source[y];
     int lo = 0;
@@ -129,39 +154,28 @@ void DilateByDisc(const RowMask* source, RowMask* target, int rows, int radius, 
     // Rows y to last hold the same pixels.
     int last = y;
     while (last + 1 < rows && SameRow(source[last + 1], row, words)) ++last;
-#ifdef VELMORA_ROW_SSE2
-    if (path != RowPathScalar) {
-#ifdef VELMORA_ROW_AVX2
-      if (wide) StampRowsAvx2(row, y, last, target, rows, radius, levels, registers);
-      else
-#endif
-        StampRowsSse2(row, y, last, target, rows, radius, levels, registers);
-      if (touchedTop == rows) touchedTop = y - radius < 0 ? 0 : y - radius;
-      touchedBottom = last + radius >= rows ? rows - 1 : last + radius;
-      y = last + 1;
-      continue;
-    }
-#else
-    (void)path;
-#endif
-    int hi = words - 1;
-    while (row.Word[hi] == 0) --hi;
-    const int a = lo - reach < 0 ? 0 : lo - reach;
-    const int b = hi + reach >= words ? words - 1 : hi + reach;
-
-    WidenTo(row, Level[0], 0, levels.Width[0], a, b);
-    for (int k = 1; k < levels.Count; ++k) WidenTo(Level[k - 1], Level[k], levels.Width[k - 1], levels.Width[k], a, b);
-
-    const int top = y - radius < 0 ? 0 : y - radius;
-    const int bottom = last + radius >= rows ? rows - 1 : last + radius;
-    for (int t = top; t <= bottom; ++t) {
-      const int d = t < y ? y - t : t > last ? t - last : 0;
-      OrInto(target[t], Level[levels.Of[d]], a, b);
-    }
+    StampRows<R>(row, y, last, target, rows, radius, levels);
     y = last + 1;
   }
-#ifdef VELMORA_ROW_SSE2
-  if (path != RowPathScalar && !wide)
-    for (int t = touchedTop; t <= touchedBottom; ++t) PutWordsInOrderSse2(target[t], registers);
-#endif
+}
+
+VELMORA_AVX2_AND_SSE2 void DilateInRegisters(const RowMask* source, RowMask* target, int rows, int radius,
+                                             const DiscLevels& levels, int words) {
+  switch ((words + 3) / 4) {
+    case 1: return DilateRows<1>(source, target, rows, radius, levels, words);
+    case 2: return DilateRows<2>(source, target, rows, radius, levels, words);
+    default: return DilateRows<3>(source, target, rows, radius, levels, words);
+  }
+}
+
+}  // namespace
+
+void DilateByDisc(const RowMask* source, RowMask* target, int rows, int radius) {
+  if (rows <= 0) return;
+  if (radius < 0) radius = 0;
+  if (radius > MaxDiscRadius) radius = MaxDiscRadius;
+  std::memset(target, 0, sizeof(RowMask) * static_cast<size_t>(rows));
+  const DiscLevels levels = FindDiscLevels(radius);
+  const int words = ReachedWords(source, rows, levels.Width[levels.Count - 1]);
+  if (words > 0) DilateInRegisters(source, target, rows, radius, levels, words);
 }

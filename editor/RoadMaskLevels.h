@@ -3,6 +3,8 @@
 #pragma once
 #include "editor/Phases.h"
 
+static_assert(RoadRadius <= MaxDiscRadius, "the road's disc is one DiscRows has");
+
 // The distinct half-widths of the rows of the disc of a radius, ascending
 // (Width[0] to Width[Count - 1]), and which of them the row at each distance
 // d from the centre row takes (Width[Of[d]], d from 0 to the radius).

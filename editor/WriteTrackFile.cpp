@@ -27,11 +27,7 @@ uint16_t Low16(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_
 }  // namespace
 
 void WriteTrackFile() {
-  // The area from the stamping's grass rows where they still equal the
-  // picture (the same bytes, without reading the picture again).
-  TrackGrassRows grass;
-  const bool kept = StampedGrassRows(grass);
-  BeginTrackFile(TrackState.TrackName, WidthPixels(), TrackState.HeightPixels, kept ? &grass : nullptr);
+  BeginTrackFile(TrackState.TrackName, WidthPixels(), TrackState.HeightPixels);
 
   TrackInfoFields info;
   info.WidthBytes = Low16(TrackState.WidthBytes);

@@ -83,17 +83,7 @@ const DiscRow* DiscRows(int radius) {
   if (radius > MaxDiscRadius) radius = MaxDiscRadius;
   DiscRow* rows = DiscTable[radius];
   if (!DiscReady[radius]) {
-    for (int dy = -radius; dy <= radius; ++dy) {
-      int w = HalfWidth(dy, radius);
-      // A pixel is outline when one of its four neighbours is outside the
-      // disc: the row's two ends, and the stretch beyond the narrower of the
-      // rows above and below.
-      int above = HalfWidth(dy - 1, radius);
-      int below = HalfWidth(dy + 1, radius);
-      int inner = above < below ? above : below;
-      if (inner > w - 1) inner = w - 1;
-      rows[dy + radius] = DiscRow{static_cast<int16_t>(w), static_cast<int16_t>(inner)};
-    }
+    for (int dy = -radius; dy <= radius; ++dy) rows[dy + radius] = DiscRow{static_cast<int16_t>(HalfWidth(dy, radius))};
     DiscReady[radius] = true;
   }
   return rows;
@@ -151,32 +141,10 @@ const uint8_t* ReadPixelRow(int16_t y) {
   return Pixels[y];
 }
 
-void FillPieSlice(int16_t x, int16_t y, int16_t, int16_t, int16_t radius) {
-  RequireOpen();
-  if (radius < 0) return;
-  const int r = radius > MaxDiscRadius ? MaxDiscRadius : radius;
-  const DiscRow* rows = DiscRows(r);
-  for (int dy = -r; dy <= r; ++dy) {
-    const DiscRow& row = rows[dy + r];
-    if (row.HalfWidth < 0) continue;
-    const int py = y + dy;
-    // One run when the row is all outline, or when outline and fill share
-    // a colour (the road's black discs): the same pixels, a third of the work.
-    if (row.InnerHalf < 0 || DrawColour == FillColour) {
-      Span(py, x - row.HalfWidth, x + row.HalfWidth, DrawColour);
-      continue;
-    }
-    Span(py, x - row.HalfWidth, x - row.InnerHalf - 1, DrawColour);
-    Span(py, x - row.InnerHalf, x + row.InnerHalf, FillColour);
-    Span(py, x + row.InnerHalf + 1, x + row.HalfWidth, DrawColour);
-  }
-  ++Generation;
-}
-
-void FillRowMask(int16_t y, const RowMask& mask, int colour, RowPath path) {
+void FillRowMask(int16_t y, const RowMask& mask, int colour) {
   RequireOpen();
   if (y < 0 || y >= DisplayHeight) return;
-  PaintRow(Pixels[y], mask, static_cast<uint8_t>(colour & 15), path);
+  PaintRow(Pixels[y], mask, static_cast<uint8_t>(colour & 15));
   ++Generation;
 }
 

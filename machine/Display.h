@@ -33,15 +33,10 @@ int ReadPixel(int16_t x, int16_t y);
 // Row y as ReadPixel gives it, DisplayWidth colours at once (all 0 outside
 // the screen), for reading a whole area fast.  Valid until the next drawing.
 const uint8_t* ReadPixelRow(int16_t y);
-// A disc centred on (x, y), outline in the drawing colour, inside in the fill
-// colour, reaching at most `radius` pixels from the centre.  The editor asks
-// only for whole discs (0 to 360); the angles are not examined, and every
-// call draws the whole disc.
-void FillPieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, int16_t radius);
 // Writes `colour` into every pixel of row y whose bit is set in `mask`, the
 // other pixels of the row untouched; nothing when y is outside the screen.
 // For drawing a whole area's worth of shapes at once, a row at a time.
-void FillRowMask(int16_t y, const RowMask& mask, int colour, RowPath path = RowPathBuilt);
+void FillRowMask(int16_t y, const RowMask& mask, int colour);
 // Back to the text console; does nothing when the display is not open.
 void CloseDisplay();
 
@@ -62,13 +57,13 @@ uint32_t DisplayGeneration();
 uint32_t DisplaySession();
 
 // The half-widths of a disc's rows: DiscRows(radius)[dy + radius] holds the
-// largest |dx| of the disc's pixels in row dy.  Also says which of them are outline.
+// largest |dx| of the disc's pixels in row dy.
 struct DiscRow {
-  int16_t HalfWidth;   // pixels with |dx| <= HalfWidth belong to the disc
-  int16_t InnerHalf;   // pixels with |dx| <= InnerHalf are inside (fill); the rest outline; -1 when the row is all outline
+  int16_t HalfWidth;  // pixels with |dx| <= HalfWidth belong to the disc
 };
-// Rows of the disc of radius r (r <= MaxDiscRadius), 2r+1 entries.
-constexpr int MaxDiscRadius = 512;
+// Rows of the disc of radius r (r <= MaxDiscRadius), 2r+1 entries.  The
+// largest disc the program draws by rows is the road's (radius 20).
+constexpr int MaxDiscRadius = 20;
 const DiscRow* DiscRows(int radius);
 // True when (dx, dy) lies in the disc of radius r: the rule DiscRows follows.
 bool InDisc(int dx, int dy, int radius);

@@ -13,7 +13,7 @@
 // palette; the inspector draws its pictures in the same ones.
 constexpr int MarkerColours[4] = {12, 14, 11, 13};  // light red, yellow, light cyan, light magenta
 constexpr int StartColour = 15;                     // white
-constexpr int StartRadius = 2;                      // a disc as FillPieSlice draws it
+constexpr int StartRadius = 2;                      // a disc by InDisc's rule
 // The road a centre line would make, shown see-through: every other pixel
 // (x + y even) of it that is grass in the picture takes this colour.
 constexpr int RoadPreviewColour = 8;                // dark grey

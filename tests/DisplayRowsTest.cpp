@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "machine/Display.h"
+#include "tests/RoadReference.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(DisplayRows, DiscWithOneColourForOutlineAndFillIsTheWholeDiscInIt) {
   FillRectangle(0, 0, 100, 100);
   SetFill(FillSolid, 4);
   SetDrawColour(4);
-  FillPieSlice(50, 50, 0, 360, 20);
+  FillDisc(50, 50, 20, 4, 4);
   for (int dy = -22; dy <= 22; ++dy)
     for (int dx = -22; dx <= 22; ++dx)
       ASSERT_EQ(ReadPixel(static_cast<int16_t>(50 + dx), static_cast<int16_t>(50 + dy)), InDisc(dx, dy, 20) ? 4 : 0) << dx << ", " << dy;

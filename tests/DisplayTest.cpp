@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "machine/Display.h"
+#include "tests/RoadReference.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ TEST_F(DisplayTest, DrawingIsClippedAtTheScreenEdgesWithoutError) {
   EXPECT_EQ(ReadPixel(-1, 0), 0);
   EXPECT_EQ(ReadPixel(640, 479), 0);
   SetFill(FillSolid, 1);
-  FillPieSlice(0, 0, 0, 360, 20);        // a quarter of it on screen
-  FillPieSlice(639, 479, 0, 360, 20);
+  FillDisc(0, 0, 20, 9, 1);              // a quarter of it on screen
+  FillDisc(639, 479, 20, 9, 1);
   EXPECT_EQ(At(0, 0), 1);                // the centre, in the fill colour
   EXPECT_EQ(At(20, 0), 9);               // the rim, in the drawing colour
   EXPECT_EQ(At(639, 479), 1);
@@ -85,7 +86,7 @@ TEST_F(DisplayTest, LinesIncludeBothEndPointsInEveryDirection) {
 TEST_F(DisplayTest, DiscIsSymmetricFortyOnePixelsAcrossAndNeverBeyondItsRadius) {
   SetFill(FillSolid, 1);
   SetDrawColour(4);
-  FillPieSlice(320, 240, 0, 360, 20);
+  FillDisc(320, 240, 20, 4, 1);
   int minX = 640, maxX = -1, minY = 480, maxY = -1;
   for (int y = 0; y < DisplayHeight; ++y)
     for (int x = 0; x < DisplayWidth; ++x) {
@@ -119,7 +120,7 @@ TEST_F(DisplayTest, DiscIsSymmetricFortyOnePixelsAcrossAndNeverBeyondItsRadius) 
 }
 
 TEST_F(DisplayTest, DiscRowsMatchThePixelRule) {
-  for (int r : {0, 1, 2, 5, 20, 100}) {
+  for (int r = 0; r <= MaxDiscRadius; ++r) {
     const DiscRow* rows = DiscRows(r);
     for (int dy = -r; dy <= r; ++dy) {
       int widest = -1;
@@ -135,7 +136,7 @@ TEST_F(DisplayTest, StampedLineGivesARoadFortyOnePixelsWide) {
   FillRectangle(0, 0, 639, 479);
   SetFill(FillSolid, ColourRoad);
   SetDrawColour(ColourRoad);
-  for (int x = 100; x <= 200; ++x) FillPieSlice(static_cast<int16_t>(x), 100, 0, 360, 20);
+  for (int x = 100; x <= 200; ++x) FillDisc(static_cast<int16_t>(x), 100, 20, ColourRoad, ColourRoad);
   for (int x = 100; x <= 200; x += 10) {
     int road = 0;
     for (int y = 0; y < DisplayHeight; ++y) road += At(x, y) == ColourRoad;
@@ -172,7 +173,6 @@ TEST(DisplayClosed, EveryOperationButCloseEndsWithTheNotInitialisedMessage) {
   EXPECT_EXIT(DrawLine(0, 0, 1, 1), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(SetPixel(0, 0, 1), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(ReadPixel(0, 0), ::testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(FillPieSlice(9, 9, 0, 360, 3), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/Display.h"
+#include "tests/RoadReference.h"
 #include "tests/TrackFileTestSupport.h"
 #include "trackfile/Decode.h"
 #include "trackfile/Encode.h"
@@ -122,45 +123,11 @@ TEST(EncodeArea, ReadsOnlyTheAreaNotTheRestOfTheScreen) {
   EXPECT_EQ(ToHex(Encoded(240, 118)), "ff 6e a0");
 }
 
-// The encoding by one ReadPixel per pixel, the pixel that ends a run read
-// again as the first of the next: what reading the area a row at a time
-// must give, byte for byte.
+// The encoding pixel by pixel: what reading the area a row at a time must
+// give, byte for byte.
 Bytes EncodedPixelByPixel(int width, int height) {
   MemorySink memory;
-  bool grass = true;
-  int x = 0, y = 0;
-  while (y < height) {
-    uint32_t length = 0;
-    while (y < height && (ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == ColourGrass) == grass) {
-      ++length;
-      if (++x == width) x = 0, ++y;
-    }
-    PutRun(memory.Sink, length);
-    grass = !grass;
-  }
-  return memory.Written;
-}
-
-Bytes EncodedUsing(int width, int height, RowPath path) {
-  MemorySink memory;
-  const uint32_t n = EncodeAreaUsing(DisplayTrackArea(), width, height, memory.Sink, path);
-  EXPECT_EQ(n, memory.Written.size());
-  return memory.Written;
-}
-
-// The same from the display's grass as row masks (made pixel by pixel),
-// which EncodeGrassRows reads instead of the colours.
-Bytes EncodedFromGrassRows(int width, int height) {
-  static RowMask rows[DisplayHeight];
-  for (int y = 0; y < DisplayHeight; ++y) {
-    rows[y] = RowMask{};
-    for (int x = 0; x < DisplayWidth; ++x)
-      if (ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == ColourGrass)
-        rows[y].Word[x / 64] |= uint64_t{1} << (x % 64);
-  }
-  MemorySink memory;
-  const uint32_t n = EncodeGrassRows(TrackGrassRows{rows, DisplayWidth, DisplayHeight}, width, height, memory.Sink);
-  EXPECT_EQ(n, memory.Written.size());
+  EncodePixelByPixel(width, height, memory.Sink);
   return memory.Written;
 }
 
@@ -188,10 +155,7 @@ TEST(EncodeArea, RowReadingGivesThePixelByPixelBytesOnRandomPictures) {
       i += length;
     }
     const Bytes want = EncodedPixelByPixel(width, height);
-    for (RowPath path : {RowPathScalar, RowPathVector})
-      ASSERT_EQ(ToHex(EncodedUsing(width, height, path)), ToHex(want))
-          << width << "x" << height << (path == RowPathScalar ? ", scalar" : ", vector");
-    ASSERT_EQ(ToHex(EncodedFromGrassRows(width, height)), ToHex(want)) << width << "x" << height << ", grass rows";
+    ASSERT_EQ(ToHex(Encoded(width, height)), ToHex(want)) << width << "x" << height;
   }
   CloseDisplay();
 }
@@ -201,17 +165,14 @@ TEST(EncodeArea, AreaBeyondTheScreenReadsAsRoadAsReadPixelGivesIt) {
   for (auto [width, height] : sizes) {
     GrassArea(DisplayWidth, DisplayHeight);
     SetPixel(5, 3, ColourRoad);
-    for (RowPath path : {RowPathScalar, RowPathVector})
-      EXPECT_EQ(ToHex(EncodedUsing(width, height, path)), ToHex(EncodedPixelByPixel(width, height))) << width << "x" << height;
-    EXPECT_EQ(ToHex(EncodedFromGrassRows(width, height)), ToHex(EncodedPixelByPixel(width, height)))
-        << width << "x" << height << ", grass rows";
+    EXPECT_EQ(ToHex(Encoded(width, height)), ToHex(EncodedPixelByPixel(width, height))) << width << "x" << height;
   }
   CloseDisplay();
 }
 
 // The encoder reads the area it is given, not the display: colours in
 // memory with rows wider than the area give the bytes of the same picture
-// drawn on the display, in both forms of the row reading.
+// drawn on the display.
 TEST(EncodeArea, ReadsTheGivenAreaWithItsStride) {
   std::mt19937 random(20261224);
   const int width = 240, height = 130, stride = 251;
@@ -226,12 +187,9 @@ TEST(EncodeArea, ReadsTheGivenAreaWithItsStride) {
     for (int x = 0; x < width; ++x)
       colours[static_cast<size_t>(y * stride + x)] = static_cast<uint8_t>(ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)));
   const TrackArea area{colours.data(), width, height, stride};
-  for (RowPath path : {RowPathScalar, RowPathVector}) {
-    MemorySink memory;
-    EncodeAreaUsing(area, width, height, memory.Sink, path);
-    EXPECT_EQ(ToHex(memory.Written), ToHex(EncodedPixelByPixel(width, height)))
-        << (path == RowPathScalar ? "scalar" : "vector");
-  }
+  MemorySink memory;
+  EncodeArea(area, width, height, memory.Sink);
+  EXPECT_EQ(ToHex(memory.Written), ToHex(EncodedPixelByPixel(width, height)));
   CloseDisplay();
 }
 

@@ -74,12 +74,6 @@ class PhasesTest : public ::testing::Test {
           if (InDisc(dx, dy, RoadRadius)) expected[(c.y + dy) * DisplayWidth + c.x + dx] = ColourRoad;
     return expected;
   }
-
-  static std::vector<Pixel> ListedCentres() {
-    std::vector<Pixel> listed;
-    for (int32_t i = 0; i < CentrePointCount(); ++i) listed.push_back({CentrePoints()[i].x, CentrePoints()[i].y});
-    return listed;
-  }
 };
 
 // --- The centre line -------------------------------------------------------
@@ -89,7 +83,6 @@ TEST_F(PhasesTest, KeyBeforeAnyClickLeavesNoWhitePixelAndNoRoad) {
   DrawCentreLine();
   EXPECT_TRUE(PixelsOf(ColourCentre).empty());
   StampRoad();
-  EXPECT_EQ(CentrePointCount(), 0);
   EXPECT_EQ(PixelsOf(ColourGrass).size(), static_cast<size_t>(Width() * Height()));
 }
 
@@ -182,10 +175,10 @@ TEST_F(PhasesTest, CursorIsHiddenAfterEachPhase) {
 TEST_F(PhasesTest, LineFrom100To200Gives101EntriesInXOrderAndARoadOf80To220By80To120) {
   OpenArea("click 100 100\nclick 200 100\nkey Enter\n", 40, 200);
   DrawCentreLine();
-  StampRoad();
   std::vector<Pixel> line;
   for (int x = 100; x <= 200; ++x) line.push_back({x, 100});
-  EXPECT_EQ(ListedCentres(), line);
+  EXPECT_EQ(PixelsOf(ColourCentre), line);
+  StampRoad();
   const std::vector<Pixel> road = PixelsOf(ColourRoad);
   int left = DisplayWidth, right = -1, top = DisplayHeight, bottom = -1;
   for (const Pixel& p : road) {
@@ -202,8 +195,8 @@ TEST_F(PhasesTest, LineFrom100To200Gives101EntriesInXOrderAndARoadOf80To220By80T
 TEST_F(PhasesTest, OneClickGivesOneDisc41PixelsAcrossCentredOnIt) {
   OpenArea("click 120 60\nkey Enter\n");
   DrawCentreLine();
+  EXPECT_EQ(PixelsOf(ColourCentre), (std::vector<Pixel>{{120, 60}}));
   StampRoad();
-  EXPECT_EQ(ListedCentres(), (std::vector<Pixel>{{120, 60}}));
   EXPECT_EQ(FirstDifference(Snapshot(), ExpectedRoad({{120, 60}})), "");
   int across = 0, down = 0;
   for (int x = 0; x < Width(); ++x) across += At(x, 60) == ColourRoad;
@@ -245,7 +238,6 @@ TEST_F(PhasesTest, EveryWhitePixelIsListedInRowMajorOrderAndCoveredByItsDisc) {
     const std::vector<Pixel> white = PixelsOf(ColourCentre);
     ASSERT_GE(white.size(), scene.AtLeast) << scene.Name;
     StampRoad();
-    EXPECT_EQ(ListedCentres(), white) << scene.Name;
     EXPECT_EQ(FirstDifference(Snapshot(), ExpectedRoad(white)), "") << scene.Name;
     CloseDisplay();
   }
@@ -254,8 +246,8 @@ TEST_F(PhasesTest, EveryWhitePixelIsListedInRowMajorOrderAndCoveredByItsDisc) {
 TEST_F(PhasesTest, RoadAtTheLowerRightLimitLeavesTheFrameGreen) {
   OpenArea("click 5000 5000\nkey Enter\n");
   DrawCentreLine();
+  EXPECT_EQ(PixelsOf(ColourCentre), (std::vector<Pixel>{{Width() - 22, Height() - 22}}));
   StampRoad();
-  EXPECT_EQ(ListedCentres(), (std::vector<Pixel>{{Width() - 22, Height() - 22}}));
   for (int x = 0; x < Width(); ++x) EXPECT_EQ(At(x, Height() - 1), ColourGrass) << x;
   for (int y = 0; y < Height(); ++y) EXPECT_EQ(At(Width() - 1, y), ColourGrass) << y;
   EXPECT_EQ(At(Width() - 2, Height() - 22), ColourRoad);

@@ -1,7 +1,7 @@
 // The road drawn as one operation on the whole area must be the picture of
-// one FillPieSlice per white pixel, in every form of the row operations
-// (scalar, vector and wide), with the same list of centre points; and the row
-// operations it is built from must give what a pixel-by-pixel loop gives.
+// one disc per white pixel drawn disc by disc (tests/RoadReference.h); and
+// the row operations it is built from must give what a pixel-by-pixel loop
+// gives.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -16,6 +16,7 @@
 #include "machine/Display.h"
 #include "machine/RowMask.h"
 #include "tests/DisplayPicture.h"
+#include "tests/RoadReference.h"
 #include "tests/TrackFileTestSupport.h"
 #include "trackfile/Encode.h"
 
@@ -23,39 +24,16 @@ namespace {
 
 using Picture = DisplayPicture;
 
-// Every form: the wide one runs the AVX2 forms where this processor has
-// them (the machines the tests run on do), else the vector forms.
-const RowPath Paths[] = {RowPathScalar, RowPathVector, RowPathWide};
-const char* PathName(RowPath path) {
-  return path == RowPathScalar ? "scalar" : path == RowPathVector ? "vector" : "wide";
-}
-
 Picture Snapshot() { return Picture(DisplayPixels(), DisplayPixels() + DisplayWidth * DisplayHeight); }
 
 struct Point {
   int x, y;
-  bool operator==(const Point&) const = default;
 };
 
 // The road as it was drawn before the whole-area form: the white pixels of
-// the area by ReadPixel, row-major, then one FillPieSlice (outline and fill
-// road) on each, in list order.
-std::vector<Point> PerDiscRoad() {
-  std::vector<Point> white;
-  for (int y = 0; y < TrackState.HeightPixels; ++y)
-    for (int x = 0; x < WidthPixels(); ++x)
-      if (ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == ColourCentre) white.push_back({x, y});
-  SetFill(FillSolid, ColourRoad);
-  SetDrawColour(ColourRoad);
-  for (const Point& p : white) FillPieSlice(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), 0, 360, RoadRadius);
-  return white;
-}
-
-std::vector<Point> Listed() {
-  std::vector<Point> listed;
-  for (int32_t i = 0; i < CentrePointCount(); ++i) listed.push_back({CentrePoints()[i].x, CentrePoints()[i].y});
-  return listed;
-}
+// the area by ReadPixel, row-major, then one disc (outline and fill road) on
+// each, in that order.
+void PerDiscRoad() { DrawRoadDiscByDisc(WhiteCentrePoints()); }
 
 void OpenArea(int width, int height) {
   OpenDisplay("");
@@ -103,14 +81,11 @@ void DrawRandomArea(uint32_t seed) {
 TEST(WholeAreaRoad, IsThePictureOfOneDiscPerWhitePixelOnRandomAreas) {
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     DrawRandomArea(seed);
-    const std::vector<Point> white = PerDiscRoad();
+    PerDiscRoad();
     const Picture want = Snapshot();
-    for (RowPath path : Paths) {
-      DrawRandomArea(seed);
-      StampRoadUsing(path);
-      ASSERT_EQ(FirstDifference(Snapshot(), want), "") << "seed " << seed << ", " << PathName(path);
-      ASSERT_EQ(Listed(), white) << "seed " << seed << ", " << PathName(path);
-    }
+    DrawRandomArea(seed);
+    StampRoad();
+    ASSERT_EQ(FirstDifference(Snapshot(), want), "") << "seed " << seed;
   }
   CloseDisplay();
 }
@@ -121,12 +96,11 @@ Bytes EncodedPicture() {
   return memory.Written;
 }
 
-// The writer encodes the area from the grass rows the stamping kept,
-// followed through segment 4's grass line drawn and taken away: the bytes of
-// the picture, on random areas and lines (on road, on grass, across the
-// area's edges and beyond the screen), in both forms.  A change of the
-// picture they were not told of leaves them unused.
-TEST(WholeAreaRoad, KeptGrassRowsEncodeAsThePictureThroughSegment4sGrassLine) {
+// The writer encodes the picture as it stands: after the stamping and
+// through segment 4's grass line drawn and taken away, the bytes of the
+// picture read pixel by pixel, on random areas and lines (on road, on grass,
+// across the area's edges and beyond the screen).
+TEST(WholeAreaRoad, PictureEncodesAsReadPixelByPixelThroughSegment4sGrassLine) {
   std::mt19937 random(19);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   auto randomLine = [&] {
@@ -134,41 +108,32 @@ TEST(WholeAreaRoad, KeptGrassRowsEncodeAsThePictureThroughSegment4sGrassLine) {
     TrackState.Markers[3] = MarkerSegment{static_cast<int16_t>(pick(-10, w + 10)), static_cast<int16_t>(pick(-10, h + 10)),
                                           static_cast<int16_t>(pick(-10, w + 10)), static_cast<int16_t>(pick(-10, h + 10))};
   };
-  auto encodesAsPicture = [&](const char* step, uint32_t seed, RowPath path) {
-    TrackGrassRows grass;
-    ASSERT_TRUE(StampedGrassRows(grass)) << step << ", seed " << seed << ", " << PathName(path);
-    MemorySink memory;
-    EncodeGrassRows(grass, WidthPixels(), TrackState.HeightPixels, memory.Sink);
-    ASSERT_EQ(ToHex(memory.Written), ToHex(EncodedPicture())) << step << ", seed " << seed << ", " << PathName(path);
+  auto encodesAsPicture = [&](const char* step, uint32_t seed) {
+    MemorySink pixelByPixel;
+    EncodePixelByPixel(WidthPixels(), TrackState.HeightPixels, pixelByPixel.Sink);
+    ASSERT_EQ(ToHex(EncodedPicture()), ToHex(pixelByPixel.Written)) << step << ", seed " << seed;
   };
   for (uint32_t seed = 1; seed <= 120; ++seed) {
-    for (RowPath path : Paths) {
-      DrawRandomArea(seed);
-      if (seed % 5 == 0) {  // grass and road of an opened track, and other colours, under the line
-        SetFill(FillSolid, static_cast<int>(seed % 3 == 0 ? ColourRoad : seed % 16));
-        FillRectangle(static_cast<int16_t>(pick(0, 200)), static_cast<int16_t>(pick(0, 100)),
-                      static_cast<int16_t>(pick(0, 300)), static_cast<int16_t>(pick(0, 200)));
-      }
-      StampRoadUsing(path);
-      encodesAsPicture("stamped", seed, path);
-      for (int round = 0; round < 3; ++round) {
-        randomLine();
-        DrawGrassLine();
-        encodesAsPicture("line drawn", seed, path);
-        if (pick(0, 1) == 0) {
-          RemoveGrassLine();
-          encodesAsPicture("line taken away", seed, path);
-        }
-      }
-      RemoveGrassLine();
-      encodesAsPicture("last line taken away", seed, path);
+    DrawRandomArea(seed);
+    if (seed % 5 == 0) {  // grass and road of an opened track, and other colours, under the line
+      SetFill(FillSolid, static_cast<int>(seed % 3 == 0 ? ColourRoad : seed % 16));
+      FillRectangle(static_cast<int16_t>(pick(0, 200)), static_cast<int16_t>(pick(0, 100)),
+                    static_cast<int16_t>(pick(0, 300)), static_cast<int16_t>(pick(0, 200)));
     }
+    StampRoad();
+    encodesAsPicture("stamped", seed);
+    for (int round = 0; round < 3; ++round) {
+      randomLine();
+      DrawGrassLine();
+      encodesAsPicture("line drawn", seed);
+      if (pick(0, 1) == 0) {
+        RemoveGrassLine();
+        encodesAsPicture("line taken away", seed);
+      }
+    }
+    RemoveGrassLine();
+    encodesAsPicture("last line taken away", seed);
   }
-  SetPixel(1, 1, ColourGrass);
-  TrackGrassRows grass;
-  EXPECT_FALSE(StampedGrassRows(grass)) << "a change the rows were not told of";
-  RemoveGrassLine();  // nothing drawn: nothing to follow either
-  EXPECT_FALSE(StampedGrassRows(grass));
   CloseDisplay();
 }
 
@@ -181,34 +146,28 @@ TEST(WholeAreaRoad, IsThePictureOfOneDiscPerWhitePixelOnTheBenchmarkShapes) {
   for (const Shape& shape : shapes) {
     OpenArea(DisplayWidth, DisplayHeight);
     DrawClicks(shape.Clicks());
-    const std::vector<Point> white = PerDiscRoad();
+    PerDiscRoad();
     const Picture want = Snapshot();
-    for (RowPath path : Paths) {
-      OpenArea(DisplayWidth, DisplayHeight);
-      DrawClicks(shape.Clicks());
-      StampRoadUsing(path);
-      EXPECT_EQ(FirstDifference(Snapshot(), want), "") << shape.Name << ", " << PathName(path);
-      EXPECT_EQ(Listed(), white) << shape.Name << ", " << PathName(path);
-    }
+    OpenArea(DisplayWidth, DisplayHeight);
+    DrawClicks(shape.Clicks());
+    StampRoad();
+    EXPECT_EQ(FirstDifference(Snapshot(), want), "") << shape.Name;
   }
   CloseDisplay();
 }
 
-// The dilation for any radius, against FillPieSlice of that radius: the
-// widening steps are capped at one word, and a large disc reaches across
-// several words.
-TEST(DilateByDisc, SetsThePixelsOfFillPieSliceForEveryRadius) {
+// The dilation for every radius it takes, against the disc of that radius
+// drawn disc by disc: a disc reaches across the words' edges.
+TEST(DilateByDisc, SetsThePixelsOfTheDiscDrawnDiscByDiscForEveryRadius) {
   static RowMask source[DisplayHeight], target[DisplayHeight];
   std::mt19937 random(7);
-  for (int radius : {0, 1, 2, 3, 7, 20, 31, 32, 63, 64, 65, 130}) {
+  for (int radius = 0; radius <= MaxDiscRadius; ++radius) {
     for (int round = 0; round < 3; ++round) {
       for (RowMask& row : source) row = RowMask{};
       OpenDisplay("");
-      SetFill(FillSolid, 1);
-      SetDrawColour(1);
       auto set = [&](int x, int y) {
         source[y].Word[x / 64] |= uint64_t{1} << (x % 64);
-        FillPieSlice(static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 360, static_cast<int16_t>(radius));
+        FillDisc(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(radius), 1, 1);
       };
       const int points = std::uniform_int_distribution<int>(1, 30)(random);
       for (int i = 0; i < points; ++i) {
@@ -220,14 +179,12 @@ TEST(DilateByDisc, SetsThePixelsOfFillPieSliceForEveryRadius) {
       }
       set(0, 0);
       set(DisplayWidth - 1, DisplayHeight - 1);
-      for (RowPath path : Paths) {
-        DilateByDisc(source, target, DisplayHeight, radius, path);
-        for (int y = 0; y < DisplayHeight; ++y)
-          for (int x = 0; x < DisplayWidth; ++x)
-            ASSERT_EQ((target[y].Word[x / 64] >> (x % 64)) & 1,
-                      ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == 1 ? 1u : 0u)
-                << "radius " << radius << ", pixel (" << x << ", " << y << "), " << PathName(path);
-      }
+      DilateByDisc(source, target, DisplayHeight, radius);
+      for (int y = 0; y < DisplayHeight; ++y)
+        for (int x = 0; x < DisplayWidth; ++x)
+          ASSERT_EQ((target[y].Word[x / 64] >> (x % 64)) & 1,
+                    ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == 1 ? 1u : 0u)
+              << "radius " << radius << ", pixel (" << x << ", " << y << ")";
     }
   }
   CloseDisplay();
@@ -287,20 +244,10 @@ TEST(RowMask, MatchRowSetsTheBitsOfTheColourWithinTheWidthOnly) {
     const int width = widths[round % std::size(widths)];
     // Exactly the width's pixels, so a read past them shows under ASan.
     const std::vector<uint8_t> pixels(row, row + width);
-    // MatchRowPair: the same mask for each of two colours from one read.
-    const uint8_t other = static_cast<uint8_t>(random() % 2 == 0 ? random() % 16 : colour);
-    for (RowPath path : Paths) {
-      RowMask mask, first, second;
-      MatchRow(pixels.data(), width, colour, mask, path);
-      MatchRowPair(pixels.data(), width, colour, first, other, second, path);
-      for (int x = 0; x < RowMaskPixels; ++x) {
-        ASSERT_EQ(Bit(mask, x), x < width && row[x] == colour)
-            << "x " << x << ", width " << width << ", " << PathName(path);
-        ASSERT_EQ(Bit(first, x), Bit(mask, x)) << "pair, x " << x << ", width " << width << ", " << PathName(path);
-        ASSERT_EQ(Bit(second, x), x < width && row[x] == other)
-            << "pair, x " << x << ", width " << width << ", " << PathName(path);
-      }
-    }
+    RowMask mask;
+    MatchRow(pixels.data(), width, colour, mask);
+    for (int x = 0; x < RowMaskPixels; ++x)
+      ASSERT_EQ(Bit(mask, x), x < width && row[x] == colour) << "x " << x << ", width " << width;
   }
 }
 
@@ -311,13 +258,10 @@ TEST(RowMask, PaintRowWritesTheColourUnderTheSetBitsAndNothingElse) {
     for (uint8_t& pixel : before) pixel = static_cast<uint8_t>(random() % 16);
     const RowMask mask = RandomMask(random);
     const uint8_t colour = static_cast<uint8_t>(random() % 16);
-    for (RowPath path : Paths) {
-      uint8_t row[RowMaskPixels];
-      std::copy(std::begin(before), std::end(before), row);
-      PaintRow(row, mask, colour, path);
-      for (int x = 0; x < RowMaskPixels; ++x)
-        ASSERT_EQ(row[x], Bit(mask, x) ? colour : before[x]) << "x " << x << ", " << PathName(path);
-    }
+    uint8_t row[RowMaskPixels];
+    std::copy(std::begin(before), std::end(before), row);
+    PaintRow(row, mask, colour);
+    for (int x = 0; x < RowMaskPixels; ++x) ASSERT_EQ(row[x], Bit(mask, x) ? colour : before[x]) << "x " << x;
   }
 }
 

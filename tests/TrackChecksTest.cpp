@@ -239,13 +239,11 @@ TEST(TrackChecks, ByRowsGivesThePixelByPixelWarningsOnRandomAreas) {
     TrackWarning plain[TrackWarningsMax];
     const int plainCount = CheckTrackPixelByPixel(view, info, plain);
     (plainCount > 0 && plain[0].Kind == TrackWarningKind::RoadOpen ? open : enclosed)++;
-    for (RowPath path : {RowPathScalar, RowPathVector}) {
-      TrackWarning rows[TrackWarningsMax];
-      ASSERT_EQ(CheckTrackByRows(view, info, rows, path), plainCount) << "round " << round << ", " << w << "x" << h;
-      for (int i = 0; i < plainCount; ++i) {
-        EXPECT_EQ(rows[i].Kind, plain[i].Kind) << "round " << round << ", warning " << i;
-        EXPECT_EQ(rows[i].Marker, plain[i].Marker) << "round " << round << ", warning " << i;
-      }
+    TrackWarning rows[TrackWarningsMax];
+    ASSERT_EQ(CheckTrackByRows(view, info, rows), plainCount) << "round " << round << ", " << w << "x" << h;
+    for (int i = 0; i < plainCount; ++i) {
+      EXPECT_EQ(rows[i].Kind, plain[i].Kind) << "round " << round << ", warning " << i;
+      EXPECT_EQ(rows[i].Marker, plain[i].Marker) << "round " << round << ", warning " << i;
     }
   }
   EXPECT_GT(enclosed, 20) << "the cases hold closed roads";

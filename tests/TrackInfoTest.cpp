@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "machine/Display.h"
+#include "tests/RoadReference.h"
 #include "machine/Palette.h"
 #include "tests/PngRead.h"
 #include "tests/RunProgram.h"
@@ -294,12 +295,12 @@ RoadTrack MakeRoadTrack(const std::string& comment) {
   SetDrawColour(ColourRoad);
   SetFill(FillSolid, ColourRoad);
   for (int x = 60; x <= 250; x += 2) {
-    FillPieSlice(static_cast<int16_t>(x), 40, 0, 360, 20);
-    FillPieSlice(static_cast<int16_t>(x), 160, 0, 360, 20);
+    FillDisc(static_cast<int16_t>(x), 40, 20, ColourRoad, ColourRoad);
+    FillDisc(static_cast<int16_t>(x), 160, 20, ColourRoad, ColourRoad);
   }
   for (int y = 40; y <= 160; y += 2) {
-    FillPieSlice(60, static_cast<int16_t>(y), 0, 360, 20);
-    FillPieSlice(250, static_cast<int16_t>(y), 0, 360, 20);
+    FillDisc(60, static_cast<int16_t>(y), 20, ColourRoad, ColourRoad);
+    FillDisc(250, static_cast<int16_t>(y), 20, ColourRoad, ColourRoad);
   }
   MemorySink area;
   const uint32_t n = EncodeArea(DisplayTrackArea(), width, height, area.Sink);

@@ -2,8 +2,6 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/RowMask.h"
-
 // An area of colours: ColourGrass is grass, every other colour road (as the
 // encoder takes them).  Row y starts at Colours + y * Stride.
 struct TrackArea {
@@ -11,15 +9,6 @@ struct TrackArea {
   int32_t Width = 0;
   int32_t Height = 0;
   int32_t Stride = 0;
-};
-
-// An area's grass as row masks: bit x of Rows[y] set where pixel (x, y) is
-// grass, for x below Width and y below Height; every other pixel is road.
-// What the encoder takes instead of the colours where the masks are at hand.
-struct TrackGrassRows {
-  const RowMask* Rows = nullptr;
-  int32_t Width = 0;
-  int32_t Height = 0;
 };
 
 // The whole display as an area: the picture as drawn, DisplayWidth x

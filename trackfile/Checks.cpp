@@ -110,12 +110,11 @@ void Join(int32_t a, int32_t b) {
   else if (b < a) Parent[a] = b;
 }
 
-void MapRoadRows(const TrackArea& area, const TrackInfoFields& info, RowPath path) {
+void MapRoadRows(const TrackArea& area, const TrackInfoFields& info) {
   const int words = (area.Width + 63) / 64;
   for (int32_t y = 0; y < area.Height; ++y) {
     RowMask& road = RoadRows[y];
-    MatchRow(area.Colours + static_cast<size_t>(y) * static_cast<size_t>(area.Stride), area.Width, ColourGrass, road,
-             path);
+    MatchRow(area.Colours + static_cast<size_t>(y) * static_cast<size_t>(area.Stride), area.Width, ColourGrass, road);
     for (int w = 0; w < words; ++w) {
       const int left = area.Width - w * 64;
       road.Word[w] = ~road.Word[w] & (left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1);
@@ -202,10 +201,9 @@ bool GrassEnclosed(int32_t width, int32_t height) {
 
 }  // namespace
 
-int CheckTrackByRows(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax],
-                     RowPath path) {
+int CheckTrackByRows(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]) {
   if (!AreaTaken(area)) return 0;
-  MapRoadRows(area, info, path);
+  MapRoadRows(area, info);
   return Warn(area, info, GrassEnclosedRows(area.Width, area.Height), RoadBit, warnings);
 }
 
@@ -220,13 +218,13 @@ int CheckTrackPixelByPixel(const TrackArea& area, const TrackInfoFields& info,
 }
 
 int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]) {
-  return CheckTrackByRows(area, info, warnings, RowPathBuilt);
+  return CheckTrackByRows(area, info, warnings);
 }
 
 void TrackRoadRows(const TrackArea& area, const TrackInfoFields& info, RowMask* rows) {
   for (int y = 0; y < DisplayHeight; ++y) rows[y] = RowMask{};
   if (!AreaTaken(area)) return;
-  MapRoadRows(area, info, RowPathBuilt);
+  MapRoadRows(area, info);
   for (int32_t y = 0; y < area.Height; ++y) rows[y] = RoadRows[y];
 }
 

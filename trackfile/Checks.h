@@ -60,12 +60,11 @@ bool SegmentTouchesRoad(int x1, int y1, int x2, int y2, int32_t width, int32_t h
 }
 
 // The two forms of CheckTrack, which give the same warnings: by rows (each
-// row a bit mask of road, made along `path`; the grass as spans joined
+// row a bit mask of road; the grass as spans joined
 // across rows), which CheckTrack runs, and pixel by pixel (a map of the
 // area and a walk over the grass from the frame), the plain form the tests
 // hold the first to.
-int CheckTrackByRows(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax],
-                     RowPath path);
+int CheckTrackByRows(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]);
 int CheckTrackPixelByPixel(const TrackArea& area, const TrackInfoFields& info,
                            TrackWarning warnings[TrackWarningsMax]);
 

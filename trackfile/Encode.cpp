@@ -106,7 +106,7 @@ int32_t Inside(int32_t width, int32_t available) {
 
 }  // namespace
 
-uint32_t EncodeAreaUsing(const TrackArea& pixels, int32_t width, int32_t height, ByteSink& sink, RowPath path) {
+uint32_t EncodeArea(const TrackArea& pixels, int32_t width, int32_t height, ByteSink& sink) {
   if (width <= 0 || height <= 0) return 0;
   // Each row is read at once into a mask of its grass pixels.  Pixels
   // beyond `pixels` read as 0, road, as ReadPixel gives them beyond the
@@ -117,18 +117,7 @@ uint32_t EncodeAreaUsing(const TrackArea& pixels, int32_t width, int32_t height,
   return EncodeRows(inside, width, height, sink, [&](int32_t y) -> const RowMask& {
     const uint8_t* row =
         y < pixels.Height ? pixels.Colours + static_cast<size_t>(y) * static_cast<size_t>(pixels.Stride) : Outside;
-    MatchRow(row, inside, ColourGrass, lawn, path);
+    MatchRow(row, inside, ColourGrass, lawn);
     return lawn;
   });
-}
-
-uint32_t EncodeGrassRows(const TrackGrassRows& grass, int32_t width, int32_t height, ByteSink& sink) {
-  if (width <= 0 || height <= 0) return 0;
-  static const RowMask NoGrass{};
-  return EncodeRows(Inside(width, grass.Width), width, height, sink,
-                    [&](int32_t y) -> const RowMask& { return y < grass.Height ? grass.Rows[y] : NoGrass; });
-}
-
-uint32_t EncodeArea(const TrackArea& pixels, int32_t width, int32_t height, ByteSink& sink) {
-  return EncodeAreaUsing(pixels, width, height, sink, RowPathBuilt);
 }

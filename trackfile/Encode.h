@@ -27,9 +27,3 @@ uint32_t PutRun(ByteSink& sink, uint32_t length);
 // on), as ReadPixel gives them beyond the screen.  pixels.Width is at most
 // RowMaskPixels.  Returns the number of bytes handed to `sink`.
 uint32_t EncodeArea(const TrackArea& pixels, int32_t width, int32_t height, ByteSink& sink);
-// The same with the scalar or the vector form of the row reading; both give
-// the same bytes.  EncodeArea takes RowPathBuilt.
-uint32_t EncodeAreaUsing(const TrackArea& pixels, int32_t width, int32_t height, ByteSink& sink, RowPath path);
-// The same from the area's grass as row masks, without reading colours: the
-// bytes EncodeArea gives for an area whose grass pixels are those of `grass`.
-uint32_t EncodeGrassRows(const TrackGrassRows& grass, int32_t width, int32_t height, ByteSink& sink);

@@ -159,7 +159,7 @@ void WarnIfEarlierFileNotKept(const char* trackName) {
   }
 }
 
-void BeginTrackFile(const char* trackName, int32_t width, int32_t height, const TrackGrassRows* grass) {
+void BeginTrackFile(const char* trackName, int32_t width, int32_t height) {
   NameTrackFiles(trackName);
   NameField(trackName, static_cast<int>(std::strlen(trackName)), NameBytes);
   // The backup's name is not checked: where it cannot take the earlier
@@ -169,8 +169,7 @@ void BeginTrackFile(const char* trackName, int32_t width, int32_t height, const 
   uint32_t at = 0;
   ByteSink sink = {WriteToImage, &at};
   for (uint32_t i = 0; i < OffsetArea; ++i) PutByte(sink, 0x00);
-  const TrackArea picture = DisplayTrackArea();  // the check that the display is open, in either case
-  const uint32_t n = grass ? EncodeGrassRows(*grass, width, height, sink) : EncodeArea(picture, width, height, sink);
+  const uint32_t n = EncodeArea(DisplayTrackArea(), width, height, sink);
   AreaBytes = n;
   // The largest comment is not known yet; an area too large even for an
   // empty one is not written, and ends the run before the questions.

@@ -19,10 +19,8 @@ void WarnIfEarlierFileNotKept(const char* trackName);
 // bytes and appends the area of `width` x `height` pixels at the top left of
 // the display, encoded; then closes the display.  A track whose area leaves
 // no room for the rest is not written: the run ends with the too-large
-// message and exit status 2.  `grass`, where given, is the area's grass as
-// row masks equal to the display's picture: the area is encoded from them,
-// the same bytes without reading the picture again.
-void BeginTrackFile(const char* trackName, int32_t width, int32_t height, const TrackGrassRows* grass = nullptr);
+// message and exit status 2.
+void BeginTrackFile(const char* trackName, int32_t width, int32_t height);
 // The second pass: the header and the TrackInfoBlock with `info` (as
 // stored), the comment (a line of UTF-8, `length` bytes) and the string's
 // end behind the area, the data length, the checksum and the file size;

@@ -1,11 +1,10 @@
 // The road and the encoding of the whole 640x480 area in wasm, timed in the
 // browser for `make bench`, on the three centre lines of bench/RoadShapes.h
-// (zig-zag, 200 random clicks, oval) as the native benchmark measures them:
-// the vector form of the row operations (wasm SIMD) and the scalar form,
-// interleaved batch by batch, the pictures and bytes compared between the
-// two.  Prints one line a shape: "wasm road+encoding SHAPE: vector MEDIAN us,
-// scalar MEDIAN us (N batches each, W white pixels, B bytes, same picture and
-// bytes)", or "... DIFFER" when the forms disagree.
+// (zig-zag, 200 random clicks, oval) as the native benchmark measures them,
+// as the writer runs them: StampRoad, then the encoding of the picture.
+// Prints one line a shape: "wasm road+encoding SHAPE: MEDIAN us (N batches
+// of B each, W white pixels, B bytes)", then whether the build runs the row
+// operations on wasm SIMD.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -25,20 +24,10 @@
 
 namespace {
 
-// The encoding's bytes, kept to compare the two forms.
-struct Bytes {
-  uint8_t Data[DisplayWidth * DisplayHeight * 3];
-  uint32_t Count = 0;
-};
-Bytes Encoded[2];
-
-void Keep(void* context, const uint8_t* bytes, int count) {
-  Bytes& kept = *static_cast<Bytes*>(context);
-  std::memcpy(kept.Data + kept.Count, bytes, static_cast<size_t>(count));
-  kept.Count += static_cast<uint32_t>(count);
+// Counts the bytes, as the file would take them.
+void CountBytes(void* context, const uint8_t* /*bytes*/, int count) {
+  *static_cast<uint32_t*>(context) += static_cast<uint32_t>(count);
 }
-
-uint8_t Picture[2][DisplayHeight][DisplayWidth];
 
 // The drawn picture as masks, so it can be put back fast between runs: the
 // browser's clock counts in steps of up to 0.1 ms, so runs are timed in
@@ -50,38 +39,38 @@ const RowMask Everything = [] {
   return all;
 }();
 
-void Draw(const std::vector<ShapeClick>& clicks) {
+// Draws the shape and returns its white pixels.
+int Draw(const std::vector<ShapeClick>& clicks) {
   DrawClicks(clicks);
-  for (int16_t y = 0; y < DisplayHeight; ++y)
-    MatchRow(ReadPixelRow(y), DisplayWidth, ColourCentre, White[y], RowPathScalar);
+  int white = 0;
+  for (int16_t y = 0; y < DisplayHeight; ++y) {
+    MatchRow(ReadPixelRow(y), DisplayWidth, ColourCentre, White[y]);
+    for (uint64_t word : White[y].Word) white += __builtin_popcountll(word);
+  }
+  return white;
 }
 
 void PutBack() {
   for (int16_t y = 0; y < DisplayHeight; ++y) {
-    FillRowMask(y, Everything, ColourGrass, RowPathScalar);
-    FillRowMask(y, White[y], ColourCentre, RowPathScalar);
+    FillRowMask(y, Everything, ColourGrass);
+    FillRowMask(y, White[y], ColourCentre);
   }
 }
 
 constexpr int Batch = 20;
 
-// One batch of road and encoding along `path`, in microseconds a run; the
-// last run's picture and bytes kept in slot `path`.
-double RoadAndEncode(RowPath path) {
-  Bytes& kept = Encoded[path];
+// One batch of road and encoding, in microseconds a run; the last run's
+// bytes counted in `bytes`.
+double RoadAndEncode(uint32_t& bytes) {
   double begin = emscripten_get_now();
   for (int run = 0; run < Batch; ++run) {
     PutBack();
-    kept.Count = 0;
-    ByteSink sink = {Keep, &kept};
-    StampRoadUsing(path);
-    // As the writer encodes: from the grass rows the stamping kept.
-    TrackGrassRows grass;
-    if (StampedGrassRows(grass)) EncodeGrassRows(grass, DisplayWidth, DisplayHeight, sink);
-    else EncodeAreaUsing(DisplayTrackArea(), DisplayWidth, DisplayHeight, sink, path);
+    bytes = 0;
+    ByteSink sink = {CountBytes, &bytes};
+    StampRoad();
+    EncodeArea(DisplayTrackArea(), DisplayWidth, DisplayHeight, sink);
   }
   const double both = emscripten_get_now() - begin;
-  for (int16_t y = 0; y < DisplayHeight; ++y) std::memcpy(Picture[path][y], ReadPixelRow(y), DisplayWidth);
   begin = emscripten_get_now();
   for (int run = 0; run < Batch; ++run) PutBack();
   const double putBack = emscripten_get_now() - begin;
@@ -105,27 +94,20 @@ int main() {
     std::vector<ShapeClick> (*Clicks)();
   } shapes[] = {{"ZigZag", ZigZagClicks}, {"RandomClicks", RandomClicks}, {"Oval", OvalClicks}};
   for (const auto& shape : shapes) {
-    Draw(shape.Clicks());
-    std::vector<double> vector, scalar;
-    bool same = true;
+    const int white = Draw(shape.Clicks());
+    std::vector<double> times;
+    uint32_t bytes = 0;
     // A few batches first, unrecorded: the browser compiles a function
     // anew, optimised, only after it has run a while.
-    for (int run = 0; run < Warmup; ++run) RoadAndEncode(RowPathVector), RoadAndEncode(RowPathScalar);
-    for (int run = 0; run < Runs; ++run) {
-      // Which form goes first changes from run to run.
-      const RowPath first = run % 2 ? RowPathScalar : RowPathVector;
-      const RowPath second = first == RowPathVector ? RowPathScalar : RowPathVector;
-      const double a = RoadAndEncode(first), b = RoadAndEncode(second);
-      (first == RowPathVector ? vector : scalar).push_back(a);
-      (second == RowPathVector ? vector : scalar).push_back(b);
-      same = same && Encoded[0].Count == Encoded[1].Count &&
-             std::memcmp(Encoded[0].Data, Encoded[1].Data, Encoded[0].Count) == 0 &&
-             std::memcmp(Picture[0], Picture[1], sizeof Picture[0]) == 0;
-    }
-    std::printf("wasm road+encoding %s: vector %.1f us, scalar %.1f us (%d batches of %d each, %d white pixels, %u bytes, %s)\n",
-                shape.Name, Median(vector), Median(scalar), Runs, Batch, static_cast<int>(CentrePointCount()),
-                static_cast<unsigned>(Encoded[0].Count), same ? "same picture and bytes" : "DIFFER");
+    for (int run = 0; run < Warmup; ++run) RoadAndEncode(bytes);
+    for (int run = 0; run < Runs; ++run) times.push_back(RoadAndEncode(bytes));
+    std::printf("wasm road+encoding %s: %.1f us (%d batches of %d each, %d white pixels, %u bytes)\n", shape.Name,
+                Median(times), Runs, Batch, white, static_cast<unsigned>(bytes));
   }
-  std::printf("wasm vector form built: %s\n", RowPathBuilt == RowPathVector ? "yes (SIMD)" : "no (scalar only)");
+#ifdef __wasm_simd128__
+  std::printf("wasm row operations on SIMD: yes\n");
+#else
+  std::printf("wasm row operations on SIMD: no\n");
+#endif
   return 0;
 }

@@ -3,7 +3,7 @@
 // and from the height answer's Enter to the first frame of the display on
 // the screen, each beside a plain page with a canvas, the page's CPU use while the display
 // waits with nothing happening, the road and the encoding of the three
-// benchmark shapes in wasm (SIMD and scalar) beside the native figures, and
+// benchmark shapes in wasm beside the native figures, and
 // the size of the one-file page.
 //   node bench.mjs BUILD WEB_BUILD [--latency]
 // --latency: the load and first-frame times alone (to compare two builds
@@ -156,8 +156,7 @@ addEventListener('keydown', e => {
   console.log(`web: idle centre-line step: ${((after - before) / seconds * 100).toFixed(2)} % of one core ` +
     `(main thread task time over ${seconds} s)`);
 
-  // The road and the encoding in wasm, vector (SIMD) and scalar forms side
-  // by side, and natively in the same run.
+  // The road and the encoding in wasm, and natively in the same run.
   const bench = await browser.newPage();
   await bench.goto(url + 'index.html', { timeout: WaitMs });
   await bench.setContent('<!DOCTYPE html><title>stamp bench</title>');
@@ -165,15 +164,14 @@ addEventListener('keydown', e => {
   const wasmLines = await bench.evaluate(() => new Promise(resolve => {
     const lines = [];
     createStampBench({
-      print: text => { lines.push(text); if (text.startsWith('wasm vector form built')) resolve(lines); },
+      print: text => { lines.push(text); if (text.startsWith('wasm row operations on SIMD')) resolve(lines); },
       printErr: text => console.warn(text),
     });
   }));
   for (const line of wasmLines) console.log(`web: ${line}`);
-  // Natively: the program's form (AVX2 where the processor has it) and the
-  // SSE2 form, the one the page's wasm SIMD runs.
+  // Natively (AVX2 where the processor has it).
   const native = spawnSync(path.join(build, 'bench', 'velmora_bench'),
-    ['--benchmark_filter=^RoadAndEncode/(ZigZag|RandomClicks|Oval)(Sse2)?$', '--benchmark_repetitions=9',
+    ['--benchmark_filter=^RoadAndEncode/(ZigZag|RandomClicks|Oval)$', '--benchmark_repetitions=9',
      '--benchmark_report_aggregates_only=true', '--benchmark_format=json'], { encoding: 'utf8', timeout: 120000 });
   try {
     for (const b of JSON.parse(native.stdout).benchmarks.filter(b => b.aggregate_name === 'median'))
