@@ -47,8 +47,6 @@ int Ti92Text(const uint8_t* bytes, int count, char* text) {
   return n;
 }
 
-int16_t Signed(uint16_t stored) { return static_cast<int16_t>(stored); }
-
 }  // namespace
 
 const OpenedTrackRecord* OpenedTrack() { return Loaded ? &Opened : nullptr; }

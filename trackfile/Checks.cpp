@@ -14,8 +14,6 @@
 
 namespace {
 
-int16_t Signed(uint16_t stored) { return static_cast<int16_t>(stored); }
-
 bool AreaTaken(const TrackArea& area) {
   return area.Width > 0 && area.Height > 0 && area.Width <= DisplayWidth && area.Height <= DisplayHeight &&
          area.Stride >= area.Width;
