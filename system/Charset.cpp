@@ -50,26 +50,9 @@ int Ti92CharacterUtf8(uint8_t byte, char* text) {
     text[0] = static_cast<char>(byte);
     return 1;
   }
-  for (const Ti92Mapping& m : Ti92Table) {
-    if (m.Byte != byte) continue;
-    const uint32_t p = static_cast<uint32_t>(m.Point);
-    if (p < 0x800) {
-      text[0] = static_cast<char>(0xC0 | p >> 6);
-      text[1] = static_cast<char>(0x80 | (p & 0x3F));
-      return 2;
-    }
-    if (p < 0x10000) {
-      text[0] = static_cast<char>(0xE0 | p >> 12);
-      text[1] = static_cast<char>(0x80 | (p >> 6 & 0x3F));
-      text[2] = static_cast<char>(0x80 | (p & 0x3F));
-      return 3;
-    }
-    text[0] = static_cast<char>(0xF0 | p >> 18);
-    text[1] = static_cast<char>(0x80 | (p >> 12 & 0x3F));
-    text[2] = static_cast<char>(0x80 | (p >> 6 & 0x3F));
-    text[3] = static_cast<char>(0x80 | (p & 0x3F));
-    return 4;
-  }
-  text[0] = '?';
+  for (const Ti92Mapping& m : Ti92Table)
+    if (m.Byte == byte) return Utf8Encode(static_cast<uint32_t>(m.Point), reinterpret_cast<uint8_t*>(text));
+  text[0] = static_cast<char>(Unknown);
   return 1;
 }
+
