@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/RunProgram.h"
+#include "tests/TrackChecksReference.h"
 #include "tests/TrackFileTestSupport.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
