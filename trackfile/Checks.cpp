@@ -151,14 +151,10 @@ bool GrassEnclosedRows(int32_t width, int32_t height) {
 
 }  // namespace
 
-int CheckTrackByRows(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]) {
+int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]) {
   if (!AreaTaken(area)) return 0;
   MapRoadRows(area, info);
   return Warn(area, info, GrassEnclosedRows(area.Width, area.Height), RoadBit, warnings);
-}
-
-int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]) {
-  return CheckTrackByRows(area, info, warnings);
 }
 
 void TrackRoadRows(const TrackArea& area, const TrackInfoFields& info, RowMask* rows) {

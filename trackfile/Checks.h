@@ -43,7 +43,8 @@ constexpr int32_t TrackCheckPixelsMax = DisplayWidth * DisplayHeight;
 // crosses the road on purpose neither opens the circuit nor leaves a
 // segment off the road.  Returns the number of warnings put in `warnings`,
 // in the order of the kinds above; 0 for an area larger than
-// TrackCheckPixelsMax, which no track has.
+// TrackCheckPixelsMax, which no track has.  By rows: each row a bit mask of
+// road, the grass as spans joined across rows.
 int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]);
 
 // Whether a marker segment from (x1, y1) to (x2, y2) touches road: a pixel
@@ -58,10 +59,6 @@ bool SegmentTouchesRoad(int x1, int y1, int x2, int y2, int32_t width, int32_t h
   });
   return touches;
 }
-
-// CheckTrack by rows (each row a bit mask of road; the grass as spans
-// joined across rows), which CheckTrack runs.
-int CheckTrackByRows(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]);
 
 // The rules of the checks over any way of finding the road, for another
 // form of them (the tests' pixel by pixel) to differ from CheckTrack only in
