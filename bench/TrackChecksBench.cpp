@@ -3,8 +3,8 @@
 // (most grass reached from the frame, the inside enclosed), and the area
 // full of road (the road of 200 random clicks: many short spans of grass
 // between the roads).  They run once per run after the last answer.  The
-// program's form (by rows) and, for scale, the pixel-by-pixel form in the
-// same run.
+// program's form (by rows) and, for scale, the tests' pixel-by-pixel form
+// in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "editor/Editor.h"
 #include "editor/Phases.h"
 #include "machine/Display.h"
+#include "tests/TrackChecksReference.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Layout.h"
 

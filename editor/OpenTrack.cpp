@@ -1,7 +1,6 @@
 // Opening an existing track: read and checked as the inspector does, then
 // its values become the questions' defaults and its area the picture the
 // display opens with.
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +11,8 @@
 #include "machine/LineWalk.h"
 #include "machine/Process.h"
 #include "system/Charset.h"
-#include "system/FileRead.h"
-#include "system/ShownText.h"
 #include "trackfile/Checks.h"
-#include "trackfile/Decode.h"
+#include "trackfile/Report.h"
 #include "trackfile/Writer.h"
 
 namespace {
@@ -27,12 +24,6 @@ OpenedTrackRecord Opened;
 bool Loaded = false;
 uint8_t Image[TrackFileSizeMax];
 RowMask OldRoad[DisplayHeight];
-
-// A file name as every message shows it: control characters escaped.
-void PrintName(const char* name) {
-  static char shown[ShownTextCapacity(PATH_MAX)];
-  std::fputs(ShownText(name, shown, sizeof shown), stderr);
-}
 
 [[noreturn]] void Refuse() {
   std::fflush(stderr);
@@ -46,8 +37,6 @@ int Ti92Text(const uint8_t* bytes, int count, char* text) {
   text[n] = '\0';
   return n;
 }
-
-int16_t Signed(uint16_t stored) { return static_cast<int16_t>(stored); }
 
 }  // namespace
 
@@ -73,32 +62,14 @@ void TakeOpenOption(int& argc, char** argv) {
 void LoadOpenedTrack() {
   if (!Opened.Path) return;
   const char* path = Opened.Path;
-  uint64_t size = 0;
-  const char* reason = nullptr;
-  const SmallFileRead read = ReadSmallFile(path, Image, TrackFileSizeMax, size, reason);
-  if (read == SmallFileRead::Failed) {
-    std::fprintf(stderr, "%s: ", Program);
-    PrintName(path);
-    std::fprintf(stderr, ": cannot read: %s\n", reason);
+  TrackInspection inspection;
+  InspectTrackFile(path, Image, Opened.Area, inspection);
+  if (inspection.Outcome != TrackOutcome::Sound) {
+    ByteSink err = ReportStream(stderr);
+    WriteReportText(err, Program, path, inspection);
     Refuse();
   }
-  if (read == SmallFileRead::TooLarge) {
-    PrintName(path);
-    std::fprintf(stderr, ": faulty at offset %lu (0x%lX): the file is %llu bytes, larger than any track file (at most %lu)\n",
-                 static_cast<unsigned long>(TrackFileSizeMax), static_cast<unsigned long>(TrackFileSizeMax),
-                 static_cast<unsigned long long>(size), static_cast<unsigned long>(TrackFileSizeMax));
-    Refuse();
-  }
-  TrackFileFields fields;
-  DecodeError error;
-  const uint32_t length = static_cast<uint32_t>(size);
-  if (!ParseTrackFile(Image, length, fields, Opened.Area, error)) {
-    const char* field = error.Offset < length ? FixedFieldName(error.Offset) : nullptr;
-    PrintName(path);
-    std::fprintf(stderr, ": faulty at offset %lu (0x%lX)%s%s: %s\n", static_cast<unsigned long>(error.Offset),
-                 static_cast<unsigned long>(error.Offset), field ? ", " : "", field ? field : "", error.Message);
-    Refuse();
-  }
+  const TrackFileFields& fields = inspection.Fields;
   Opened.Info = fields.Info;
   int nameLength = 0;
   while (nameLength < NameFieldBytes && fields.Name[nameLength] != 0) ++nameLength;

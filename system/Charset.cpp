@@ -1,4 +1,4 @@
-// UTF-8 to the TI-92 character set.  The UTF-8 is decoded here with the
+// UTF-8 to the TI-92 character set and back.  The UTF-8 is decoded here with the
 // console's strict check; the code point is looked up in a table written from
 // libticonv's TI-92 conversion (system/Ti92CharsetTable.inc, by
 // dev/ti92charset), so that the program needs no conversion library at run
@@ -50,26 +50,25 @@ int Ti92CharacterUtf8(uint8_t byte, char* text) {
     text[0] = static_cast<char>(byte);
     return 1;
   }
-  for (const Ti92Mapping& m : Ti92Table) {
-    if (m.Byte != byte) continue;
-    const uint32_t p = static_cast<uint32_t>(m.Point);
-    if (p < 0x800) {
-      text[0] = static_cast<char>(0xC0 | p >> 6);
-      text[1] = static_cast<char>(0x80 | (p & 0x3F));
-      return 2;
-    }
-    if (p < 0x10000) {
-      text[0] = static_cast<char>(0xE0 | p >> 12);
-      text[1] = static_cast<char>(0x80 | (p >> 6 & 0x3F));
-      text[2] = static_cast<char>(0x80 | (p & 0x3F));
-      return 3;
-    }
-    text[0] = static_cast<char>(0xF0 | p >> 18);
-    text[1] = static_cast<char>(0x80 | (p >> 12 & 0x3F));
-    text[2] = static_cast<char>(0x80 | (p >> 6 & 0x3F));
-    text[3] = static_cast<char>(0x80 | (p & 0x3F));
-    return 4;
-  }
-  text[0] = '?';
+  for (const Ti92Mapping& m : Ti92Table)
+    if (m.Byte == byte) return Utf8Encode(static_cast<uint32_t>(m.Point), reinterpret_cast<uint8_t*>(text));
+  text[0] = static_cast<char>(Unknown);
   return 1;
+}
+
+int Ti92TextUtf8(const uint8_t* bytes, int count, char* text) {
+  // The calculator's x-bar and y-bar.
+  constexpr uint8_t BarredX = 0x9A, BarredY = 0x9B;
+  constexpr uint32_t CombiningOverline = 0x0305;
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    if (bytes[i] == BarredX || bytes[i] == BarredY) {
+      text[n++] = static_cast<char>(bytes[i] == BarredX ? 'x' : 'y');
+      n += Utf8Encode(CombiningOverline, reinterpret_cast<uint8_t*>(text + n));
+    } else {
+      n += Ti92CharacterUtf8(bytes[i], text + n);
+    }
+  }
+  text[n] = '\0';
+  return n;
 }

@@ -1,9 +1,11 @@
 // The table that Ti92Character looks characters up in converts every code
-// point as libticonv does, and the UTF-8 in front of it stays strict.
+// point as libticonv does, and the UTF-8 in front of it stays strict; stored
+// text comes back as libticonv shows it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "system/Charset.h"
 #include "system/Utf8.h"
@@ -72,6 +74,34 @@ TEST(Ti92CharsetTable, MalformedUtf8BecomesQuestionMark) {
   EXPECT_EQ(Ti92Character("\xc3\xa9", 1), '?');
   EXPECT_EQ(Ti92Character("\xc3\xa9", 3), '?');
   EXPECT_EQ(Ti92Character("\xc3\xa9", 2), 0xE9);
+}
+
+// What libticonv makes of TI-92 bytes (no 00 among them), as UTF-8.
+std::string LibraryText(const std::string& ti) {
+  std::vector<unsigned short> units(4 * ti.size() + 4, 0);
+  ticonv_charset_ti_to_utf16_s(CALC_TI92, ti.c_str(), units.data());
+  char* utf8 = ticonv_utf16_to_utf8(units.data());
+  const std::string text = utf8 ? utf8 : "";
+  ticonv_utf8_free(utf8);
+  return text;
+}
+
+std::string ProgramText(const std::string& ti) {
+  std::vector<char> text(static_cast<size_t>(Ti92TextCapacity(static_cast<int>(ti.size()))));
+  const int n = Ti92TextUtf8(reinterpret_cast<const uint8_t*>(ti.data()), static_cast<int>(ti.size()), text.data());
+  return std::string(text.data(), static_cast<size_t>(n));
+}
+
+// Names and comments hold bytes of 20 to FF only (the reader refuses the
+// rest); each, alone and all in one text, reads as libticonv reads it.
+TEST(Ti92CharsetTable, StoredTextReadsAsLibticonvReadsIt) {
+  std::string all;
+  for (int byte = 0x20; byte <= 0xFF; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    EXPECT_EQ(ProgramText(one), LibraryText(one)) << "byte " << std::hex << byte;
+    all += one;
+  }
+  EXPECT_EQ(ProgramText(all), LibraryText(all));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/RunProgram.h"
+#include "tests/TrackChecksReference.h"
 #include "tests/TrackFileTestSupport.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
@@ -183,9 +184,9 @@ TEST(TrackChecks, SegmentFoursGrassLineIsRoadOnlyWhereItRunsThroughRoad) {
   EXPECT_EQ(warnings[1].Marker, 4);
 }
 
-// The checks by rows give the warnings of the pixel-by-pixel checks, along
-// both row paths, on random areas of every size: rings of road (closed or
-// cut), blocks, scattered pixels of any colour, segment 4's grass line laid
+// The checks by rows (CheckTrack) give the warnings of the pixel-by-pixel
+// checks on random areas of every size: rings of road (closed or cut),
+// blocks, scattered pixels of any colour, segment 4's grass line laid
 // across them, and start and markers anywhere near the area.  Each area is
 // stored in exactly its bytes, so a read past its last pixel shows under
 // ASan.
@@ -240,7 +241,7 @@ TEST(TrackChecks, ByRowsGivesThePixelByPixelWarningsOnRandomAreas) {
     const int plainCount = CheckTrackPixelByPixel(view, info, plain);
     (plainCount > 0 && plain[0].Kind == TrackWarningKind::RoadOpen ? open : enclosed)++;
     TrackWarning rows[TrackWarningsMax];
-    ASSERT_EQ(CheckTrackByRows(view, info, rows), plainCount) << "round " << round << ", " << w << "x" << h;
+    ASSERT_EQ(CheckTrack(view, info, rows), plainCount) << "round " << round << ", " << w << "x" << h;
     for (int i = 0; i < plainCount; ++i) {
       EXPECT_EQ(rows[i].Kind, plain[i].Kind) << "round " << round << ", warning " << i;
       EXPECT_EQ(rows[i].Marker, plain[i].Marker) << "round " << round << ", warning " << i;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -409,6 +410,23 @@ TEST(TrackInfo, CommentIsConvertedBackFromTheCalculatorsCharacterSet) {
   const RunResult run = Inspect(dir, {"--json", "LOOP.92s"});
   ASSERT_EQ(run.Status, 0) << run.Out;
   EXPECT_NE(run.Out.find("\"comment\":\"" + comment + "\""), std::string::npos) << run.Out;
+}
+
+// The calculator's x-bar and y-bar (9A, 9B), which no one character
+// stands for, read as libticonv reads them: the letter and a combining
+// overline, in the text and in JSON alike.
+TEST(TrackInfo, NameIsShownAsTheCalculatorShowsItEvenWhereNoOneCharacterIsIt) {
+  Bytes image = AllGrassExampleFile();
+  const uint8_t name[] = {0x9A, 0x9B, 'A', 0x00};  // the name field is outside the checksum
+  std::copy(std::begin(name), std::end(name), image.begin() + OffsetVariableName);
+  const std::string dir = FreshDir();
+  WriteBytes(dir + "/bars.92s", image);
+  const std::string shown = "x\xcc\x85" "y\xcc\x85" "A";  // x̅y̅A
+  const RunResult text = Inspect(dir, {"bars.92s"});
+  ASSERT_EQ(text.Status, 0) << text.Out << text.Err;
+  EXPECT_NE(text.Out.find("\n  name:     " + shown + "\n"), std::string::npos) << text.Out;
+  const RunResult json = Inspect(dir, {"--json", "bars.92s"});
+  EXPECT_NE(json.Out.find("\"name\":\"" + shown + "\""), std::string::npos) << json.Out;
 }
 
 // A start that is no place in the area (a file made by hand: the editor's

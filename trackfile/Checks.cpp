@@ -1,8 +1,7 @@
-// The track checks over static scratch storage, in two forms that give the
-// same warnings: by rows (the program's: each row a bit mask of road, the
-// grass as spans joined across rows) and pixel by pixel (a map of what
-// counts as road and a queue for the walk over the grass that the frame
-// reaches), which the tests hold the first to.
+// The track checks by rows over static scratch storage: each row a bit mask
+// of road, the grass as spans joined across rows.  Their rules, over any
+// answer to "is this pixel road", are open to another form of the checks
+// (the tests' pixel by pixel, which these are held to).
 #include "trackfile/Checks.h"
 
 #include <cstdio>
@@ -13,8 +12,6 @@
 #include "machine/RowMask.h"
 
 namespace {
-
-int16_t Signed(uint16_t stored) { return static_cast<int16_t>(stored); }
 
 bool AreaTaken(const TrackArea& area) {
   return area.Width > 0 && area.Height > 0 && area.Width <= DisplayWidth && area.Height <= DisplayHeight &&
@@ -152,73 +149,12 @@ bool GrassEnclosedRows(int32_t width, int32_t height) {
   return false;
 }
 
-// Pixel by pixel.
-
-// Per pixel: road as the checks take it, and reached from the frame.
-constexpr uint8_t Road = 1, Reached = 2;
-uint8_t Map[TrackCheckPixelsMax];
-int32_t Queue[TrackCheckPixelsMax];
-
-// The map of road: every pixel that is not grass, and the pixels of segment
-// 4's grass line that have road among their eight neighbours.  Row y of the
-// map starts at y * area.Width.
-void MapRoad(const TrackArea& area, const TrackInfoFields& info) {
-  const int32_t width = area.Width;
-  for (int32_t y = 0; y < area.Height; ++y) {
-    const uint8_t* row = area.Colours + static_cast<size_t>(y) * static_cast<size_t>(area.Stride);
-    for (int32_t x = 0; x < width; ++x) Map[y * width + x] = row[x] == ColourGrass ? 0 : Road;
-  }
-  GrassLineThroughRoad(
-      area, info, [width](int x, int y) { return (Map[y * width + x] & Road) != 0; },
-      [width](int x, int y) { Map[y * width + x] |= Road; });
-}
-
-// True when some grass of the map of a `width` x `height` area is not
-// reached from the frame through grass, four neighbours a step: the road
-// encloses it.
-bool GrassEnclosed(int32_t width, int32_t height) {
-  int32_t head = 0, tail = 0;
-  const auto reach = [&](int x, int y) {
-    uint8_t& cell = Map[y * width + x];
-    if (cell & (Road | Reached)) return;
-    cell |= Reached;
-    Queue[tail++] = y * width + x;
-  };
-  for (int x = 0; x < width; ++x) reach(x, 0), reach(x, height - 1);
-  for (int y = 0; y < height; ++y) reach(0, y), reach(width - 1, y);
-  while (head < tail) {
-    const int32_t at = Queue[head++];
-    const int x = at % width, y = at / width;
-    if (x > 0) reach(x - 1, y);
-    if (x + 1 < width) reach(x + 1, y);
-    if (y > 0) reach(x, y - 1);
-    if (y + 1 < height) reach(x, y + 1);
-  }
-  for (int32_t i = 0; i < width * height; ++i)
-    if (!(Map[i] & (Road | Reached))) return true;
-  return false;
-}
-
 }  // namespace
 
-int CheckTrackByRows(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]) {
+int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]) {
   if (!AreaTaken(area)) return 0;
   MapRoadRows(area, info);
   return Warn(area, info, GrassEnclosedRows(area.Width, area.Height), RoadBit, warnings);
-}
-
-int CheckTrackPixelByPixel(const TrackArea& area, const TrackInfoFields& info,
-                           TrackWarning warnings[TrackWarningsMax]) {
-  if (!AreaTaken(area)) return 0;
-  MapRoad(area, info);
-  const int32_t width = area.Width;
-  return Warn(
-      area, info, GrassEnclosed(area.Width, area.Height),
-      [width](int x, int y) { return (Map[y * width + x] & Road) != 0; }, warnings);
-}
-
-int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]) {
-  return CheckTrackByRows(area, info, warnings);
 }
 
 void TrackRoadRows(const TrackArea& area, const TrackInfoFields& info, RowMask* rows) {
@@ -261,4 +197,16 @@ int TrackWarningText(const TrackWarning& warning, const TrackInfoFields& info, c
   }
   if (n < 0) n = 0;
   return n < capacity ? n : capacity - 1;
+}
+
+bool TrackAreaTaken(const TrackArea& area) { return AreaTaken(area); }
+
+int TrackWarningsFrom(const TrackArea& area, const TrackInfoFields& info, bool enclosed, bool (*isRoad)(int x, int y),
+                      TrackWarning warnings[TrackWarningsMax]) {
+  return Warn(area, info, enclosed, isRoad, warnings);
+}
+
+void TrackGrassLineThroughRoad(const TrackArea& area, const TrackInfoFields& info, bool (*isRoad)(int x, int y),
+                               void (*mark)(int x, int y)) {
+  GrassLineThroughRoad(area, info, isRoad, mark);
 }

@@ -43,7 +43,8 @@ constexpr int32_t TrackCheckPixelsMax = DisplayWidth * DisplayHeight;
 // crosses the road on purpose neither opens the circuit nor leaves a
 // segment off the road.  Returns the number of warnings put in `warnings`,
 // in the order of the kinds above; 0 for an area larger than
-// TrackCheckPixelsMax, which no track has.
+// TrackCheckPixelsMax, which no track has.  By rows: each row a bit mask of
+// road, the grass as spans joined across rows.
 int CheckTrack(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]);
 
 // Whether a marker segment from (x1, y1) to (x2, y2) touches road: a pixel
@@ -59,14 +60,19 @@ bool SegmentTouchesRoad(int x1, int y1, int x2, int y2, int32_t width, int32_t h
   return touches;
 }
 
-// The two forms of CheckTrack, which give the same warnings: by rows (each
-// row a bit mask of road; the grass as spans joined
-// across rows), which CheckTrack runs, and pixel by pixel (a map of the
-// area and a walk over the grass from the frame), the plain form the tests
-// hold the first to.
-int CheckTrackByRows(const TrackArea& area, const TrackInfoFields& info, TrackWarning warnings[TrackWarningsMax]);
-int CheckTrackPixelByPixel(const TrackArea& area, const TrackInfoFields& info,
-                           TrackWarning warnings[TrackWarningsMax]);
+// The rules of the checks over any way of finding the road, for another
+// form of them (the tests' pixel by pixel) to differ from CheckTrack only in
+// how it maps the road and finds enclosed grass.  Whether the checks take
+// `area` at all (others give no warnings); the warnings that follow from
+// `isRoad(x, y)` (pixels inside the area) and whether grass is `enclosed`;
+// and the pixels of segment 4's grass line that have road among their eight
+// neighbours in the area as stored, each given to `mark(x, y)` once all are
+// found.
+bool TrackAreaTaken(const TrackArea& area);
+int TrackWarningsFrom(const TrackArea& area, const TrackInfoFields& info, bool enclosed, bool (*isRoad)(int x, int y),
+                      TrackWarning warnings[TrackWarningsMax]);
+void TrackGrassLineThroughRoad(const TrackArea& area, const TrackInfoFields& info, bool (*isRoad)(int x, int y),
+                               void (*mark)(int x, int y));
 
 // The road as CheckTrack takes it, one mask a row: rows 0 to area.Height -
 // 1 of `rows` (DisplayHeight masks) get the pixels of the area that count as

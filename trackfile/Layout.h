@@ -93,6 +93,10 @@ struct TrackInfoFields {
   uint16_t Markers[16] = {};  // segments 1 to 4, each x1, y1, x2, y2
 };
 
+// A stored coordinate, angle or laps as the signed 16-bit number it was
+// typed as: marker points may lie left of or above the area.
+constexpr int16_t Signed(uint16_t stored) { return static_cast<int16_t>(stored); }
+
 // The name field: the first 8 characters of a UTF-8 name in the TI-92
 // character set, then 00 bytes up to 8 bytes.
 void NameField(const char* name, int length, uint8_t field[NameFieldBytes]);

@@ -11,8 +11,6 @@ namespace {
 
 uint8_t Frame[DisplayWidth * DisplayHeight];
 
-int16_t Signed(uint16_t stored) { return static_cast<int16_t>(stored); }
-
 }  // namespace
 
 void DrawTrackPicture(const TrackInfoFields& info, const uint8_t* colours, const TrackWarning* warnings, int count,

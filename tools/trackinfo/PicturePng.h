@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/trackinfo/Report.h"
+#include "trackfile/Report.h"
 
-// The picture of the track of `summary` with its area `colours`
+// The picture of the sound track of `inspection` with its area `colours`
 // (trackfile/Picture.h), each pixel a square of `scale` x `scale`.  False
 // when the file cannot be written.
-bool WritePicture(const std::string& path, const Summary& summary, const uint8_t* colours, int scale);
+bool WritePicture(const std::string& path, const TrackInspection& inspection, const uint8_t* colours, int scale);

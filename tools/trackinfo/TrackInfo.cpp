@@ -1,8 +1,8 @@
 // velmora-trackinfo: checks track files against their layout, prints what a
 // sound one holds (as text or JSON), and draws its area as a picture.  What
-// the bytes mean comes from trackfile/; this program only reads (Read),
-// reports (Report) and draws (PicturePng); this file takes the options and
-// inspects each file in turn.  Any input is refused with a message rather than trusted: a file is
+// the bytes mean and how they are reported comes from trackfile/ (Report);
+// this program draws (PicturePng), takes the options and inspects each file
+// in turn.  Any input is refused with a message rather than trusted: a file is
 // measured before it is read, and no more than the largest track file plus
 // one byte is ever read.
 #include <signal.h>
@@ -16,15 +16,15 @@
 
 #include "machine/Display.h"
 #include "system/File.h"
+#include "system/ShownText.h"
 #include "system/StandardStreams.h"
 #include "tools/trackinfo/PicturePng.h"
-#include "tools/trackinfo/Read.h"
-#include "tools/trackinfo/Report.h"
-#include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
-#include "trackfile/Layout.h"
+#include "trackfile/Report.h"
 
 namespace {
+
+constexpr const char* Program = "velmora-trackinfo";
 
 // Exit status: the worst outcome over all files.
 constexpr int StatusSound = 0;
@@ -62,6 +62,12 @@ void Usage(FILE* to) {
                "is faulty (or, with --strict, has warnings), 2 when one cannot be read or the\n"
                "picture cannot be written.\n",
                Program, ScaleMax);
+}
+
+// For the terminal: the one rule of system/ShownText.h.
+std::string TerminalText(const std::string& text) {
+  std::vector<char> out(ShownTextCapacity(text.size()));
+  return ShownText(text.data(), text.size(), out.data(), out.size());
 }
 
 [[noreturn]] void UsageError(const char* what, const char* argument) {
@@ -129,36 +135,23 @@ Options ParseArguments(int argc, char** argv) {
 // --- One file --------------------------------------------------------------
 
 int InspectFile(const Options& options, const std::string& file) {
-  const FileRead read = ReadWholeFile(file);
-  if (read.Outcome == ReadOutcome::Failed) {
-    PrintTrouble(options.Json, file, "cannot read: " + read.Reason);
+  static uint8_t image[TrackFileSizeMax];
+  static uint8_t colours[DisplayWidth * DisplayHeight];
+  TrackInspection inspection;
+  InspectTrackFile(file.c_str(), image, colours, inspection);
+  CheckInspectedTrack(colours, inspection);
+  ByteSink out = ReportStream(stdout);
+  if (inspection.Outcome == TrackOutcome::Unreadable) {
+    ByteSink err = ReportStream(stderr);
+    WriteReportText(err, Program, file.c_str(), inspection);
+    if (options.Json) WriteReportJson(out, file.c_str(), inspection);
     return StatusTrouble;
   }
-  if (read.Outcome == ReadOutcome::TooLarge) {
-    PrintFault(options.Json, file, TrackFileSizeMax, TrackFileSizeMax,
-               "the file is " + std::to_string(read.Size) + " bytes, larger than any track file (at most " +
-                   std::to_string(TrackFileSizeMax) + ")");
-    return StatusFaulty;
-  }
-  Summary summary;
-  summary.File = file;
-  summary.Bytes = static_cast<uint32_t>(read.Bytes.size());
-  std::vector<uint8_t> colours(static_cast<size_t>(DisplayWidth) * DisplayHeight);
-  DecodeError error;
-  if (!ParseTrackFile(read.Bytes.data(), summary.Bytes, summary.Fields, colours.data(), error)) {
-    PrintFault(options.Json, file, error.Offset, summary.Bytes, error.Message);
-    return StatusFaulty;
-  }
-  summary.Pixels = static_cast<uint32_t>(WidthPixelsFor(summary.Fields.Info.WidthBytes)) * summary.Fields.Info.HeightPixels;
-  for (uint32_t i = 0; i < summary.Pixels; ++i) summary.RoadPixels += colours[i] == ColourRoad;
-  const int32_t width = WidthPixelsFor(summary.Fields.Info.WidthBytes);
-  const TrackArea area{colours.data(), width, summary.Fields.Info.HeightPixels, width};
-  summary.WarningCount = CheckTrack(area, summary.Fields.Info, summary.Warnings);
-  if (options.Json) PrintSummaryJson(summary);
-  else PrintSummary(summary);
-  if (!options.Png.empty() && !WritePicture(options.Png, summary, colours.data(), options.Scale))
-    return StatusTrouble;
-  return options.Strict && summary.WarningCount > 0 ? StatusFaulty : StatusSound;
+  if (options.Json) WriteReportJson(out, file.c_str(), inspection);
+  else WriteReportText(out, Program, file.c_str(), inspection);
+  if (inspection.Outcome == TrackOutcome::Faulty) return StatusFaulty;
+  if (!options.Png.empty() && !WritePicture(options.Png, inspection, colours, options.Scale)) return StatusTrouble;
+  return options.Strict && inspection.WarningCount > 0 ? StatusFaulty : StatusSound;
 }
 
 }  // namespace

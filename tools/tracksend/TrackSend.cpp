@@ -28,8 +28,8 @@
 #include "link/Send.h"
 #include "system/ByteSink.h"
 #include "system/ShownText.h"
-#include "trackfile/Checks.h"
 #include "trackfile/Decode.h"
+#include "trackfile/Report.h"
 
 namespace {
 
@@ -196,28 +196,24 @@ std::string ShownName(const LinkVariable& v) {
   return shown;
 }
 
+// Read and checked as the inspector reads and checks it, a fault said in the
+// sender's words (the field named by the offset alone).
 void CheckTrackFile(const Options& o, const std::vector<uint8_t>& image) {
-  TrackFileFields fields;
-  DecodeError error;
   std::vector<uint8_t> colours(static_cast<size_t>(TrackCheckPixelsMax));
-  if (!ParseTrackFile(image.data(), static_cast<uint32_t>(image.size()), fields, colours.data(), error)) {
-    const char* field = FixedFieldName(error.Offset);
-    Fail(Shown(o.File) + ": not a sound track file: " + error.Message + " (offset " +
-         std::to_string(error.Offset) + (field ? std::string(", ") + field : "") + ")");
+  TrackInspection inspection;
+  InspectTrackBytes(image.data(), image.size(), colours.data(), inspection);
+  if (inspection.Outcome != TrackOutcome::Sound) {
+    const char* field = FixedFieldName(inspection.FaultOffset);
+    Fail(Shown(o.File) + ": not a sound track file: " + inspection.Message + " (offset " +
+         std::to_string(inspection.FaultOffset) + (field ? std::string(", ") + field : "") + ")");
   }
-  TrackArea area;
-  area.Colours = colours.data();
-  area.Width = fields.Info.WidthBytes * 8;
-  area.Height = fields.Info.HeightPixels;
-  area.Stride = area.Width;
-  TrackWarning warnings[TrackWarningsMax];
-  const int count = CheckTrack(area, fields.Info, warnings);
-  for (int i = 0; i < count; ++i) {
+  CheckInspectedTrack(colours.data(), inspection);
+  for (int i = 0; i < inspection.WarningCount; ++i) {
     char text[160];
-    TrackWarningText(warnings[i], fields.Info, text, sizeof text);
+    TrackWarningText(inspection.Warnings[i], inspection.Fields.Info, text, sizeof text);
     std::fprintf(stderr, "%s: %s: warning: %s\n", Program, Shown(o.File).c_str(), text);
   }
-  if (count > 0 && o.Strict) Fail(Shown(o.File) + ": not sent, the checks warn about it (--strict)");
+  if (inspection.WarningCount > 0 && o.Strict) Fail(Shown(o.File) + ": not sent, the checks warn about it (--strict)");
 }
 
 // --- The cable ------------------------------------------------------------------
