@@ -15,7 +15,7 @@
 #include "system/ShownText.h"
 #include "system/Utf8.h"
 #include "trackfile/Checks.h"
-#include "trackfile/Decode.h"
+#include "trackfile/Report.h"
 #include "trackfile/Writer.h"
 
 TrackStateRecord TrackState;
@@ -49,31 +49,30 @@ void AskName() {
   }
 }
 
-// The area of the file just written, decoded for the checks.
+// The file just written as the inspector reads it, its area decoded for the
+// checks.
 uint8_t WrittenArea[TrackCheckPixelsMax];
+TrackInspection Written;
 
 // What would make the track unraceable, on standard error, so the user sees
-// it before sending the file.  The checks are the inspector's, over the
-// file's bytes as the writer put them on disk (kept in its buffer, so nothing
-// is read again); standard output, the dialogue, stays as it is.
+// it before sending the file.  The file's bytes as the writer put them on
+// disk (kept in its buffer, so nothing is read again) go through the
+// inspector; standard output, the dialogue, stays as it is.
 void WarnAboutTrack() {
   uint32_t length = 0;
   const uint8_t* image = WrittenTrackFile(length);
   // The name is shown with its control characters escaped.
   static char path[ShownTextCapacity(TrackNameMaxBytes + 8)];
   ShownText(WrittenTrackFileName(), path, sizeof path);
-  TrackFileFields fields;
-  DecodeError error;
-  if (!image || !ParseTrackFile(image, length, fields, WrittenArea, error)) {
+  if (image) InspectTrackBytes(image, length, WrittenArea, Written);
+  if (!image || Written.Outcome != TrackOutcome::Sound) {
     std::fprintf(stderr, "%s: could not be decoded to check the track\n", path);
     return;
   }
-  const int32_t width = WidthPixelsFor(fields.Info.WidthBytes);
-  TrackWarning warnings[TrackWarningsMax];
-  const int count = CheckTrack(TrackArea{WrittenArea, width, fields.Info.HeightPixels, width}, fields.Info, warnings);
-  for (int i = 0; i < count; ++i) {
+  CheckInspectedTrack(WrittenArea, Written);
+  for (int i = 0; i < Written.WarningCount; ++i) {
     char text[160];
-    TrackWarningText(warnings[i], fields.Info, text, sizeof text);
+    TrackWarningText(Written.Warnings[i], Written.Fields.Info, text, sizeof text);
     std::fprintf(stderr, "%s: warning: %s\n", path, text);
   }
   std::fflush(stderr);
