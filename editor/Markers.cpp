@@ -135,9 +135,8 @@ Awaited WaitLeftClickOrUndo() {
 void ShowOldMarks() {
   const OpenedTrackRecord* opened = OpenedTrack();
   if (!opened) return;
-  int16_t markers[16], start[2] = {static_cast<int16_t>(opened->Info.StartX64 / StartScale),
-                                   static_cast<int16_t>(opened->Info.StartY64 / StartScale)};
-  for (int i = 0; i < 16; ++i) markers[i] = static_cast<int16_t>(opened->Info.Markers[i]);
+  int16_t markers[16], start[2] = {StartPixel(opened->Info.StartX64), StartPixel(opened->Info.StartY64)};
+  for (int i = 0; i < 16; ++i) markers[i] = Signed(opened->Info.Markers[i]);
   OverlayOldMarks(markers, start);
 }
 

@@ -10,6 +10,7 @@
 #include "machine/Console.h"
 #include "machine/LineWalk.h"
 #include "machine/Process.h"
+#include "machine/WindowTitle.h"
 #include "system/Charset.h"
 #include "trackfile/Checks.h"
 #include "trackfile/Report.h"
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int ExitCannotOpen = 2;
-constexpr const char* Program = "velmora-trackedit";
+constexpr const char* Program = ProgramName;
 
 OpenedTrackRecord Opened;
 bool Loaded = false;
@@ -108,8 +109,7 @@ void KeepOpenedMarkers() {
     const uint16_t* p = Opened.Info.Markers + 4 * i;
     TrackState.Markers[i] = MarkerSegment{Signed(p[0]), Signed(p[1]), Signed(p[2]), Signed(p[3])};
   }
-  TrackState.StartPosition = StartPoint{static_cast<int16_t>(Opened.Info.StartX64 / StartScale),
-                                        static_cast<int16_t>(Opened.Info.StartY64 / StartScale)};
+  TrackState.StartPosition = StartPoint{StartPixel(Opened.Info.StartX64), StartPixel(Opened.Info.StartY64)};
   Opened.MarkersKept = true;
 }
 

@@ -35,7 +35,7 @@ void WriteTrackFile() {
   const OpenedTrackRecord* opened = OpenedTrack();
   // Laps shown as the inspector shows them, the angle signed.
   const int32_t oldLaps = opened ? opened->Info.Laps : 0;
-  const int32_t oldAngle = opened ? static_cast<int16_t>(opened->Info.Angle) : 0;
+  const int32_t oldAngle = opened ? Signed(opened->Info.Angle) : 0;
   info.Laps = Low16(AskUntilNumber(PromptLaps, opened ? &oldLaps : nullptr));
   info.StartX64 = Low16(TrackState.StartPosition.x * StartScale);
   info.StartY64 = Low16(TrackState.StartPosition.y * StartScale);

@@ -29,7 +29,7 @@ int Warn(const TrackArea& area, const TrackInfoFields& info, bool enclosed, IsRo
 
   if (!enclosed) warn(TrackWarningKind::RoadOpen, 0);
 
-  const int startX = info.StartX64 / StartScale, startY = info.StartY64 / StartScale;
+  const int startX = StartPixel(info.StartX64), startY = StartPixel(info.StartY64);
   if (!inside(startX, startY)) warn(TrackWarningKind::StartOutsideArea, 0);
   else if (!isRoad(startX, startY)) warn(TrackWarningKind::StartOnGrass, 0);
 

@@ -96,6 +96,8 @@ struct TrackInfoFields {
 // A stored coordinate, angle or laps as the signed 16-bit number it was
 // typed as: marker points may lie left of or above the area.
 constexpr int16_t Signed(uint16_t stored) { return static_cast<int16_t>(stored); }
+// A start coordinate as stored (StartX64, StartY64) back as the pixel clicked.
+constexpr int16_t StartPixel(uint16_t stored) { return static_cast<int16_t>(stored / StartScale); }
 
 // The name field: the first 8 characters of a UTF-8 name in the TI-92
 // character set, then 00 bytes up to 8 bytes.

@@ -26,7 +26,7 @@ void DrawTrackPicture(const TrackInfoFields& info, const uint8_t* colours, const
   }
   for (int i = 0; i < count; ++i)
     if (warnings[i].Kind == TrackWarningKind::MarkerMissesRoad) OverlayMarkSegmentMissesRoad(warnings[i].Marker, true);
-  OverlayMarkStart(static_cast<int16_t>(info.StartX64 / StartScale), static_cast<int16_t>(info.StartY64 / StartScale));
+  OverlayMarkStart(StartPixel(info.StartX64), StartPixel(info.StartY64));
   std::memcpy(Frame, DisplayPixels(), sizeof Frame);
   OverlayDrawInto(Frame);
   CloseDisplay();
