@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "machine/Display.h"
-#include "trackfile/Area.h"
 
 constexpr int RoadRadius = 20;
 // While the centre line is drawn the pointer stays this far inside every

@@ -65,12 +65,6 @@ VELMORA_AVX2_AND_SSE2 void PaintRow(uint8_t* row, const RowMask& mask, uint8_t c
   }
 }
 
-bool RowMaskEmpty(const RowMask& mask) {
-  uint64_t any = 0;
-  for (int w = 0; w < RowMaskWords; ++w) any |= mask.Word[w];
-  return any == 0;
-}
-
 namespace {
 
 // The first x from `from` to `end` - 1 whose bit in `mask` ^ `flip` is set.

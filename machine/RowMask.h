@@ -23,8 +23,6 @@ void MatchRow(const uint8_t* row, int width, uint8_t colour, RowMask& mask);
 // pixels keep theirs.  `row` holds RowMaskPixels colours.
 void PaintRow(uint8_t* row, const RowMask& mask, uint8_t colour);
 
-bool RowMaskEmpty(const RowMask& mask);
-
 // The index of the lowest set bit of a word that is not 0 (the browser build
 // is C++17, which has no std::countr_zero).
 inline int LowestSetBit(uint64_t word) { return __builtin_ctzll(word); }

@@ -42,7 +42,7 @@ struct TrackInspection {
 // TrackFileSizeMax is a fault by the size alone: the bytes are not read.
 void InspectTrackBytes(const uint8_t* bytes, uint64_t size, uint8_t* colours, TrackInspection& inspection);
 // The same for the file at `path`, read whole into `image` (room for
-// TrackFileSizeMax bytes) through system/File's ReadSmallFile: a file larger
+// TrackFileSizeMax bytes) through system/FileRead's ReadSmallFile: a file larger
 // than any track is refused by its size, one that cannot be read is
 // Unreadable.
 void InspectTrackFile(const char* path, uint8_t* image, uint8_t* colours, TrackInspection& inspection);
