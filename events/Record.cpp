@@ -32,6 +32,7 @@
 #include "machine/InputWatch.h"
 #include "machine/MouseDriver.h"
 #include "machine/Process.h"
+#include "machine/WindowTitle.h"
 #include "system/File.h"
 #include "system/ShownText.h"
 
@@ -54,7 +55,7 @@ NewFile EventsFile;
 NewFile AnswersFile;
 uint32_t EventsAt = 0;   // bytes written so far
 uint32_t AnswersAt = 0;
-const char* Program = "velmora-trackedit";
+const char* Program = ProgramName;
 char EventsPath[NewFilePathMax];
 char AnswersPath[NewFilePathMax];
 

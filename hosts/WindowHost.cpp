@@ -377,7 +377,7 @@ void HostStart(int argc, char** argv) {
   // One option besides: --record BASE writes the run's input to BASE.events
   // and BASE.answers for the scripted editor to replay.
   if (argc == 3 && std::strcmp(argv[1], "--record") == 0 && argv[2][0] != '\0') {
-    if (!RecordStart("velmora-trackedit", argv[2])) std::exit(2);
+    if (!RecordStart(ProgramName, argv[2])) std::exit(2);
     return;
   }
   if (argc > 1) {
