@@ -19,8 +19,10 @@ typedef uint64_t Words4 __attribute__((vector_size(32)));
 
 // A function built twice on x86-64, for AVX2 and for plain SSE2, the one
 // for this processor chosen when the program loads; everything it calls
-// inline is built into both.  Elsewhere (the page's wasm) built once.
-#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+// inline is built into both.  Elsewhere (the page's wasm) built once, and
+// so with VELMORA_ONE_FORM: the tests build the SSE2 copy alone that way,
+// since an AVX2 machine would never choose it.
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__) && !defined(VELMORA_ONE_FORM)
 #define VELMORA_AVX2_AND_SSE2 __attribute__((target_clones("avx2", "default")))
 #else
 #define VELMORA_AVX2_AND_SSE2
