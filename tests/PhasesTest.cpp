@@ -173,7 +173,7 @@ TEST_F(PhasesTest, CursorIsHiddenAfterEachPhase) {
 
 // --- The road --------------------------------------------------------------
 
-TEST_F(PhasesTest, LineFrom100To200Gives101EntriesInXOrderAndARoadOf80To220By80To120) {
+TEST_F(PhasesTest, LineFrom100To200Gives101WhitePixelsAndARoad41PixelsWideOf80To220By80To120) {
   OpenArea("click 100 100\nclick 200 100\nkey Enter\n", 40, 200);
   DrawCentreLine();
   std::vector<Pixel> line;
@@ -236,9 +236,9 @@ TEST_F(PhasesTest, OneClickGivesOneDisc41PixelsAcrossCentredOnItSymmetricAndNeve
   EXPECT_EQ(maxY - minY + 1, 41);
 }
 
-// Every white pixel, however many, is listed in row-major order and gets its
-// disc, leaving only grass and road.
-TEST_F(PhasesTest, EveryWhitePixelIsListedInRowMajorOrderAndCoveredByItsDisc) {
+// Every white pixel, however many, gets its disc, leaving only grass and
+// road.
+TEST_F(PhasesTest, EveryWhitePixelIsCoveredByItsDisc) {
   struct Scene {
     const char* Name;
     size_t AtLeast;  // white pixels the scene draws
