@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "machine/Display.h"
-#include "tests/RoadReference.h"
 
 namespace {
 
@@ -34,19 +33,6 @@ TEST(DisplayRows, RunOfEveryLengthAndOffsetWritesExactlyItsPixels) {
       SetFill(FillSolid, 9);
     }
   }
-  CloseDisplay();
-}
-
-TEST(DisplayRows, DiscWithOneColourForOutlineAndFillIsTheWholeDiscInIt) {
-  OpenDisplay("");
-  SetFill(FillSolid, 0);
-  FillRectangle(0, 0, 100, 100);
-  SetFill(FillSolid, 4);
-  SetDrawColour(4);
-  FillDisc(50, 50, 20, 4, 4);
-  for (int dy = -22; dy <= 22; ++dy)
-    for (int dx = -22; dx <= 22; ++dx)
-      ASSERT_EQ(ReadPixel(static_cast<int16_t>(50 + dx), static_cast<int16_t>(50 + dy)), InDisc(dx, dy, 20) ? 4 : 0) << dx << ", " << dy;
   CloseDisplay();
 }
 

@@ -24,6 +24,8 @@ void ImitateFileRefusals(int unnamedError, bool procLinkOnly) {
   ProcLinkOnly = procLinkOnly;
 }
 
+void ImitateUnnamedFiles(bool available) { ImitateFileRefusals(available ? 0 : EOPNOTSUPP, false); }
+
 extern "C" int __wrap_open(const char* path, int flags, ...) {
   mode_t mode = 0;
   if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {

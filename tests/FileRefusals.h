@@ -10,3 +10,8 @@
 // the privilege, so an unnamed file is named through its /proc path alone.
 // (0, false) refuses nothing.
 void ImitateFileRefusals(int unnamedError, bool procLinkOnly);
+
+// With `available`, nothing refused; without, creating an unnamed file fails
+// as on a file system that has none (EOPNOTSUPP), so the file layer takes
+// its way through a named temporary file.
+void ImitateUnnamedFiles(bool available);

@@ -228,7 +228,7 @@ TEST(OutputFiles, WholeFileReplacesTheEarlierOneOrLeavesItAsItWas) {
         const rlimit limit{static_cast<rlim_t>(c.SizeLimit), static_cast<rlim_t>(c.SizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
       }
-      ImitateFileRefusals(c.Unnamed ? 0 : EOPNOTSUPP, false);
+      ImitateUnnamedFiles(c.Unnamed);
       const char* reason = nullptr;
       _exit(FileReplaceWhole((dir + "/pic.png").c_str(), reinterpret_cast<const uint8_t*>(content.data()),
                              content.size(), reason) ? 0 : 1);

@@ -2,6 +2,7 @@
 // pixels read straight from the display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -172,7 +173,7 @@ TEST_F(PhasesTest, CursorIsHiddenAfterEachPhase) {
 
 // --- The road --------------------------------------------------------------
 
-TEST_F(PhasesTest, LineFrom100To200Gives101EntriesInXOrderAndARoadOf80To220By80To120) {
+TEST_F(PhasesTest, LineFrom100To200Gives101WhitePixelsAndARoad41PixelsWideOf80To220By80To120) {
   OpenArea("click 100 100\nclick 200 100\nkey Enter\n", 40, 200);
   DrawCentreLine();
   std::vector<Pixel> line;
@@ -190,9 +191,23 @@ TEST_F(PhasesTest, LineFrom100To200Gives101EntriesInXOrderAndARoadOf80To220By80T
   EXPECT_EQ(top, 80);
   EXPECT_EQ(bottom, 120);
   EXPECT_EQ(FirstDifference(Snapshot(), ExpectedRoad(line)), "");
+  // 41 pixels wide all along, and 20 pixels beyond either end.
+  for (int x = 100; x <= 200; x += 10) {
+    int road = 0;
+    for (int y = 0; y < Height(); ++y) road += At(x, y) == ColourRoad;
+    EXPECT_EQ(road, 41) << x;
+    EXPECT_EQ(At(x, 79), ColourGrass);
+    EXPECT_EQ(At(x, 80), ColourRoad);
+    EXPECT_EQ(At(x, 120), ColourRoad);
+    EXPECT_EQ(At(x, 121), ColourGrass);
+  }
+  EXPECT_EQ(At(80, 100), ColourRoad);
+  EXPECT_EQ(At(79, 100), ColourGrass);
+  EXPECT_EQ(At(220, 100), ColourRoad);
+  EXPECT_EQ(At(221, 100), ColourGrass);
 }
 
-TEST_F(PhasesTest, OneClickGivesOneDisc41PixelsAcrossCentredOnIt) {
+TEST_F(PhasesTest, OneClickGivesOneDisc41PixelsAcrossCentredOnItSymmetricAndNeverBeyondItsRadius) {
   OpenArea("click 120 60\nkey Enter\n");
   DrawCentreLine();
   EXPECT_EQ(PixelsOf(ColourCentre), (std::vector<Pixel>{{120, 60}}));
@@ -205,11 +220,25 @@ TEST_F(PhasesTest, OneClickGivesOneDisc41PixelsAcrossCentredOnIt) {
   EXPECT_EQ(down, 41);
   EXPECT_EQ(At(100, 60), ColourRoad);
   EXPECT_EQ(At(140, 60), ColourRoad);
+  EXPECT_EQ(At(120, 40), ColourRoad);
+  EXPECT_EQ(At(120, 60), ColourRoad);
+  int minX = DisplayWidth, maxX = -1, minY = DisplayHeight, maxY = -1;
+  for (const Pixel& p : PixelsOf(ColourRoad)) {
+    const int dx = p.x - 120, dy = p.y - 60;
+    EXPECT_LE(dx * dx + dy * dy, RoadRadius * RoadRadius + RoadRadius) << p;  // nothing beyond the radius
+    EXPECT_EQ(At(120 - dx, p.y), ColourRoad) << p;                             // mirror left-right
+    EXPECT_EQ(At(p.x, 60 - dy), ColourRoad) << p;                              // mirror up-down
+    EXPECT_EQ(At(120 + dy, 60 + dx), ColourRoad) << p;                         // mirror on the diagonal
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  }
+  EXPECT_EQ(maxX - minX + 1, 41);
+  EXPECT_EQ(maxY - minY + 1, 41);
 }
 
-// Every white pixel, however many, is listed in row-major order and gets its
-// disc, leaving only grass and road.
-TEST_F(PhasesTest, EveryWhitePixelIsListedInRowMajorOrderAndCoveredByItsDisc) {
+// Every white pixel, however many, gets its disc, leaving only grass and
+// road.
+TEST_F(PhasesTest, EveryWhitePixelIsCoveredByItsDisc) {
   struct Scene {
     const char* Name;
     size_t AtLeast;  // white pixels the scene draws
@@ -241,6 +270,17 @@ TEST_F(PhasesTest, EveryWhitePixelIsListedInRowMajorOrderAndCoveredByItsDisc) {
     EXPECT_EQ(FirstDifference(Snapshot(), ExpectedRoad(white)), "") << scene.Name;
     CloseDisplay();
   }
+}
+
+// A disc that reaches past the screen is cut at its edges.
+TEST_F(PhasesTest, DiscsOfWhitePixelsInTheScreensCornersAreClippedThere) {
+  OpenArea("", 80, 480);
+  SetPixel(0, 0, ColourCentre);
+  SetPixel(639, 479, ColourCentre);
+  StampRoad();
+  EXPECT_EQ(At(0, 0), ColourRoad);   // the centre
+  EXPECT_EQ(At(20, 0), ColourRoad);  // the rim
+  EXPECT_EQ(At(639, 479), ColourRoad);
 }
 
 TEST_F(PhasesTest, RoadAtTheLowerRightLimitLeavesTheFrameGreen) {

@@ -190,6 +190,26 @@ TEST(DilateByDisc, SetsThePixelsOfTheDiscDrawnDiscByDiscForEveryRadius) {
   CloseDisplay();
 }
 
+// One set pixel dilates to exactly the pixels InDisc takes around it, the
+// whole disc, and nothing else in any row; a radius above MaxDiscRadius is
+// taken as MaxDiscRadius.
+TEST(DilateByDisc, OnePixelGivesTheWholeDiscOfItsRadiusUpToMaxDiscRadiusAndNothingElse) {
+  struct Case {
+    int Given, Drawn;
+  };
+  constexpr int rows = 100, cx = 50, cy = 50;
+  static RowMask source[rows], target[rows];
+  source[cy].Word[cx / 64] = uint64_t{1} << (cx % 64);
+  const Case cases[] = {{RoadRadius, RoadRadius}, {MaxDiscRadius + 1, MaxDiscRadius}, {1000, MaxDiscRadius}};
+  for (const Case& c : cases) {
+    DilateByDisc(source, target, rows, c.Given);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < DisplayWidth; ++x)
+        ASSERT_EQ((target[y].Word[x / 64] >> (x % 64)) & 1, InDisc(x - cx, y - cy, c.Drawn) ? 1u : 0u)
+            << "radius " << c.Given << ": " << x - cx << ", " << y - cy;
+  }
+}
+
 // The levels the dilation widens to: the disc's distinct half-widths in
 // ascending order, each distance from the centre row (above and below)
 // taking its own row's half-width, and the widths reached in steps that

@@ -10,7 +10,6 @@
 
 struct CentrePoint {
   int16_t x = 0, y = 0;  // a white pixel of the centre line
-  bool operator==(const CentrePoint&) const = default;
 };
 
 // A disc of `radius` centred on (x, y), as the road's discs are: the pixels

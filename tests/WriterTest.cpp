@@ -78,7 +78,7 @@ WriterRun RunWriter(const std::string& dir, const WriterSetup& setup) {
     }
     InstallInterruptHandler();
     if (setup.SignalAtLaps) alarm(30);  // bounds the wait should the question never come
-    ImitateFileRefusals(setup.Unnamed ? 0 : EOPNOTSUPP, false);
+    ImitateUnnamedFiles(setup.Unnamed);
     std::snprintf(TrackState.TrackName, sizeof TrackState.TrackName, "%s", setup.Name.c_str());
     TrackState.WidthBytes = setup.WidthBytes;
     TrackState.HeightPixels = setup.HeightPixels;

@@ -4,11 +4,12 @@
 # two parts include each other, directly or round a circle.  A part is a
 # header and its source (X.h with X.cpp).  The rooms and what each may
 # include are read from the table under "## Layers" in ARCHITECTURE.md, the
-# plan's one copy.
+# plan's one copy; a folder holding code that is neither a room of the
+# table nor one of the folders outside the layers fails too.
 set -u
 src=${2:?source folder}
 exec python3 - "$src" <<'EOF'
-import os, re, sys
+import os, re, subprocess, sys
 
 src = sys.argv[1]
 # Each room and the rooms its files may include from, besides its own: the
@@ -26,6 +27,30 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 faults = [f"{room}/ may include {other}/, a room the table has no row for"
           for room, others in MAY_INCLUDE.items() for other in others if other not in MAY_INCLUDE]
+
+# Every top-level folder holding code is a room of the table or one of the
+# folders outside the layers, so that a row deleted, or written so that it
+# no longer reads as a row, fails here instead of leaving its room unchecked.
+# The folders are those git tracks, or without git (or with nothing of
+# them tracked) those on disc; build folders are never rooms.
+OUTSIDE = {"tests", "bench", "fuzz", "web", "tools", "dev", "packaging", "data", "docs"}
+CODE = (".h", ".cpp", ".inc")
+try:
+    tracked = subprocess.run(["git", "-C", src, "ls-files", "-z"], capture_output=True, check=True).stdout
+    code_folders = {path.split("/")[0] for path in tracked.decode("utf-8", "replace").split("\0")
+                    if "/" in path and path.endswith(CODE)}
+    if not code_folders:  # a copy of the sources inside some other repository
+        raise OSError
+except (OSError, subprocess.CalledProcessError):
+    code_folders = set()
+    for top in os.listdir(src):
+        if top.startswith(".") or not os.path.isdir(os.path.join(src, top)):
+            continue
+        if any(name.endswith(CODE) for _, _, names in os.walk(os.path.join(src, top)) for name in names):
+            code_folders.add(top)
+faults += [f"{folder}/ holds code, but the table under ## Layers has no row for it"
+           for folder in sorted(code_folders) if folder not in MAY_INCLUDE and folder not in OUTSIDE
+           and not folder.startswith("build")]
 edges = {}  # part -> parts it includes
 for room in MAY_INCLUDE:
     folder = os.path.join(src, room)
