@@ -8,5 +8,5 @@
 // What would fall left of pixel 0, right of the last pixel of a mask, above
 // row 0 or below row rows - 1 is dropped, as a disc is clipped at the screen
 // edges.  `source` and `target` are distinct arrays of `rows` masks;
-// 0 <= radius <= MaxDiscRadius.
+// a radius below 0 is taken as 0, one above MaxDiscRadius as MaxDiscRadius.
 void DilateByDisc(const RowMask* source, RowMask* target, int rows, int radius);
