@@ -111,7 +111,7 @@
     keySink.focus({ preventScroll: true });
     const run = Runs.current;
     if (!run || run.ended || !run.displayOpen) return;
-    const held = run.lastButtons;
+    const held = run.lastButtons || 0;
     run.post([EventButtons, held | bit, 0, 0]);
     run.post([EventButtons, held, 0, 0]);
   }
