@@ -23,7 +23,6 @@
       // The buttons last handed over, for Undo and Keep markers: none until
       // the first pointer event, which hands them over whatever they are.
       this.lastButtons = null;
-      this.offered = 0;        // what Undo and Keep markers can do now (ActionUndo, ActionKeep)
       this.module = null;
       this.frame = null;       // the ImageData over the frame in the program's memory
       // The first question shown before the program has started: `early`
@@ -130,7 +129,6 @@
     }
     // What Undo and Keep markers can do now.
     actions(actions) {
-      this.offered = actions;
       if (this !== Runs.current) return;
       undoButton.disabled = !(actions & ActionUndo);
       keepButton.disabled = !(actions & ActionKeep);
