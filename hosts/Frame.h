@@ -39,8 +39,8 @@ FrameChange ColourFrameChanges(const uint8_t* frame, uint8_t* shown, const uint3
 // largest whole factor that fits (every display pixel a square of whole
 // surface pixels), centred between black bars.  A surface smaller than the
 // picture shows it shrunk to fit, keeping its shape; Scale is then 0.  The
-// page places its canvas by a rule of its own (web/page.js, placeCanvas: CSS
-// pixels, a shrunk picture never narrower than 160).
+// page places its canvas by a rule of its own (canvasSize in
+// web/page-core.js: CSS pixels, a shrunk picture never narrower than 160).
 struct FramePlace {
   int X = 0, Y = 0;  // the picture's top left corner in the surface
   int W = 0, H = 0;  // the picture's size in surface pixels (0: none shown)

@@ -1,4 +1,5 @@
-// What the web host (hosts/WebHost.cpp) and its page (web/page.js) agree on.
+// What the web host (hosts/WebHost.cpp) and its page (web/page.js and its
+// parts) agree on.
 // The one source of these facts: the web build generates the page's
 // constants from this header and the keyboard's tables (web/PageConstants.cpp).
 //

@@ -1,10 +1,10 @@
-// The browser host: the page (web/page.js) shows the 640x480 picture in a
-// canvas, keeps the console pane, and gathers pointer, buttons, keys and the
-// bytes typed at a question.  This side takes what the page gathered at every
-// request that reads input, hands it to the shared code, and yields to the
-// browser (ASYNCIFY) while the program waits, so the page stays responsive
-// and costs next to nothing while nothing happens.  Emscripten lives here and
-// nowhere else.
+// The browser host: the page (web/page.js and its parts) shows the 640x480
+// picture in a canvas, keeps the console pane, and gathers pointer, buttons,
+// keys and the bytes typed at a question.  This side takes what the page
+// gathered at every request that reads input, hands it to the shared code, and
+// yields to the browser (ASYNCIFY) while the program waits, so the page stays
+// responsive and costs next to nothing while nothing happens.  Emscripten lives
+// here and nowhere else.
 #include <emscripten.h>
 
 #include <sys/stat.h>

@@ -2,8 +2,9 @@
 // velmora-trackinfo (trackfile/Report.h) over a track file's bytes, and its
 // picture with the inspector's drawing (trackfile/Picture.h).
 //
-// The page calls these from an instance of the program that never runs the
-// editor (see web/page.js), so the display drawn here is nobody else's.
+// The page calls these from an instance of the program that never runs
+// the editor (see web/page-inspect.js), so the display drawn here is
+// nobody else's.
 // Plain functions with C names, exported by the page's link options.
 #include <cstdint>
 

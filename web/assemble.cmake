@@ -24,6 +24,13 @@
 #   cmake -DWEB=web-folder -DOUT=velmora-trackedit.webmanifest -DTITLE=title.txt -DMANIFEST=1 -P assemble.cmake
 file(READ ${TITLE} title)
 string(STRIP "${title}" title)
+# The title goes into HTML and into a JSON string as it is, unescaped: a
+# character either would read otherwise stops the build.
+string(REGEX MATCH "[\"\\<>&\n\r\t]" unsafe "${title}")
+if(NOT unsafe STREQUAL "")
+  message(FATAL_ERROR "the program's title \"${title}\" holds a character the page and its manifest would need "
+    "escaped (one of \" \\ < > & or a line break or tab): it is put into them as it is (machine/WindowTitle.h)")
+endif()
 if(DEFINED MANIFEST)
   file(READ ${WEB}/velmora-trackedit.webmanifest manifest)
   string(REPLACE "<!-- title -->" "${title}" manifest "${manifest}")

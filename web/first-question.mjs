@@ -2,8 +2,8 @@
 // program itself: node runs the served script and its wasm with a page that
 // only keeps what the program writes, and stops when the program first
 // reads a line.  The page shows this text while the program is still being
-// started (web/page.js), so that the first question is on the screen at
-// once; the program's own bytes then replace it.
+// started (web/page-run.js, Run.showAhead), so that the first question is
+// on the screen at once; the program's own bytes then replace it.
 //   node first-question.mjs velmora-trackedit.js velmora-trackedit.wasm > first-question.js
 import { readFileSync } from 'node:fs';
 

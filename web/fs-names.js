@@ -1,5 +1,6 @@
-// The page takes the track file from the program's file system (web/page.js:
-// Module.FS.cwd, readdir, stat, isFile, readFile).  The optimiser that
+// The page takes the track file from the program's file system
+// (web/page-run.js: Module.FS.cwd, readdir, stat, isFile, readFile) and puts
+// an opened track into it (mkdir, writeFile).  The optimiser that
 // shortens the program's own names would shorten these too; here they are
 // handed over under names it leaves alone.
 Module['FS'] = FS;

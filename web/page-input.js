@@ -141,8 +141,8 @@
   const TouchSlop = 10;  // page pixels a tap may wander
   const touches = new Map();  // the fingers down, by pointer: where each came down
   function pointer(e) {
+    if (!Runs.displayOpen()) return;
     const run = Runs.current;
-    if (!run || !run.displayOpen) return;
     const point = Canvas.point(e);
     if (point) run.post([EventPointer, point[0], point[1], 0]);
     if (e.type !== 'pointermove' || e.buttons !== run.lastButtons) run.press(e.buttons & 7);
@@ -177,8 +177,8 @@
     }
     const touch = touches.get(e.pointerId);
     touches.delete(e.pointerId);
+    if (!touch || !touch.point || !Runs.displayOpen() || touches.size) return;
     const run = Runs.current;
-    if (!touch || !touch.point || !run || !run.displayOpen || touches.size) return;
     run.post([EventPointer, touch.point[0], touch.point[1], 0]);
     run.post([EventButtons, 1, 0, 0]);
     run.post([EventButtons, 0, 0, 0]);

@@ -20,8 +20,9 @@
       this.firstReadAt = 0;    // when the program first read a line
       this.wantsKeys = false; // the program polls the keyboard on the display
       this.asked = false;      // the program has waited for an answer (an opened track was taken)
-      this.lastButtons = 0;    // the buttons last handed over, for Undo and Keep markers
-      this.offered = 0;        // what Undo and Keep markers can do now (ActionUndo, ActionKeep)
+      // The buttons last handed over, for Undo and Keep markers: none until
+      // the first pointer event, which hands them over whatever they are.
+      this.lastButtons = null;
       this.module = null;
       this.frame = null;       // the ImageData over the frame in the program's memory
       // The first question shown before the program has started: `early`
@@ -128,7 +129,6 @@
     }
     // What Undo and Keep markers can do now.
     actions(actions) {
-      this.offered = actions;
       if (this !== Runs.current) return;
       undoButton.disabled = !(actions & ActionUndo);
       keepButton.disabled = !(actions & ActionKeep);

@@ -109,9 +109,9 @@
   // with the buttons held now.
   function clickButton(bit) {
     keySink.focus({ preventScroll: true });
+    if (!Runs.displayOpen()) return;
     const run = Runs.current;
-    if (!run || run.ended || !run.displayOpen) return;
-    const held = run.lastButtons;
+    const held = run.lastButtons || 0;
     run.post([EventButtons, held | bit, 0, 0]);
     run.post([EventButtons, held, 0, 0]);
   }

@@ -127,7 +127,9 @@
       }
       await device.claimInterface(Interface);
       claimed = true;
-      if (!listed) throw new Aborted('the track is no longer in the list');
+      // Asked once the cable is ours: the track may have been replaced in,
+      // or removed from, the list while the cable was being chosen.
+      if (!listed()) throw new Aborted('the track is no longer in the list');
       const bytes = entry.bytes;
       const result = await sendOver(device, bytes, plus, share => { bar.value = share; });
       if (result.outcome === LinkOutcomes.Sent) {
@@ -162,7 +164,7 @@
   }
 
   // The send button for `entry` into `actions`, an element of the list's
-  // entry; `listed` says whether the entry is still in the list.
+  // entry; `listed()` says whether the entry is still in the list.
   const Send = {
     addTo(actions, entry, listed) {
       if (!Link.usb) {
@@ -192,8 +194,8 @@
       line.setAttribute('role', 'status');
       box.append(button, ' ', choice, ' ', bar, ' ', line);
       actions.append(box);
-      // requestDevice must come within the click: whether the entry is still
-      // listed is asked without waiting.
-      button.addEventListener('click', () => send(actions.closest('li'), entry, listed(), choice, button, bar, line));
+      // requestDevice must come within the click, so nothing is awaited
+      // before it; whether the entry is still listed is asked after it.
+      button.addEventListener('click', () => send(actions.closest('li'), entry, listed, choice, button, bar, line));
     },
   };

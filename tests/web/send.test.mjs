@@ -3,7 +3,8 @@
 // rules a real SilverLink meets (requestDevice only in a click and only for
 // the filter 0451:E001; open, selectConfiguration, claimInterface in that
 // order; OUT on endpoint 2, IN on endpoint 1 and at most 32 bytes; a variant
-// that gives one byte at a time) and carries the bulk transfers to the
+// that gives one byte at a time, one during whose choice of the cable the
+// track is removed from the list) and carries the bulk transfers to the
 // stand-in TI-92 (velmora-standin-ti92 --stdio) here in node.  The packets
 // must equal the link libraries' transcripts; a refusal, silence and a cable
 // pulled out mid-send give their words, the cable is let go every time, and the
@@ -69,7 +70,7 @@ class Calculator {
 // ---- The stand-in navigator.usb, installed before the page's scripts run.
 function installUsb() {
   const log = [];
-  const variant = { oneByte: false, unplugAfter: -1 };
+  const variant = { oneByte: false, unplugAfter: -1, removeWhileChoosing: false };
   window.__usb = { log, variant, violations: [] };
   const violation = (name, message) => {
     window.__usb.violations.push(message);
@@ -143,6 +144,9 @@ function installUsb() {
         throw new DOMException('No device selected.', 'NotFoundError');
       }
       sentOut = 0;
+      // The person removes the track from the list while the browser asks
+      // which cable to use.
+      if (variant.removeWhileChoosing) document.querySelector('#tracks li .track-remove').click();
       return new Device();
     }
   }
@@ -190,26 +194,29 @@ async function drawGoldenOval(page) {
 }
 
 // Clicks the button (a real click: a user gesture) and waits for the send to end.
-async function sendOnce(page, calculator, { calc = '92', oneByte = false, unplugAfter = -1 } = {}) {
+// The entry is held on to: a track removed from the list meanwhile is no
+// longer in the page.
+async function sendOnce(page, calculator, { calc = '92', oneByte = false, unplugAfter = -1, removeWhileChoosing = false } = {}) {
   page.calculator = calculator;
-  await page.evaluate((o, u, c) => {
+  await page.evaluate((o, u, r, c) => {
     window.__usb.variant.oneByte = o;
     window.__usb.variant.unplugAfter = u;
+    window.__usb.variant.removeWhileChoosing = r;
     window.__usb.log.length = 0;
-    const item = document.querySelector('#tracks li');
+    const item = window.__sending = document.querySelector('#tracks li');
     delete item.dataset.sent;
     const select = item.querySelector('.send select');
     select.value = c;
     select.dispatchEvent(new Event('change'));
-  }, oneByte, unplugAfter, calc);
+  }, oneByte, unplugAfter, removeWhileChoosing, calc);
   await page.click('#tracks li .send button');
-  await page.waitForFunction(() => document.querySelector('#tracks li').dataset.sent !== undefined &&
-    !document.querySelector('#tracks li .send button').disabled, { timeout: WaitMs });
+  await page.waitForFunction(() => window.__sending.dataset.sent !== undefined &&
+    !window.__sending.querySelector('.send button').disabled, { timeout: WaitMs });
   return page.evaluate(() => ({
-    line: document.querySelector('#tracks li .send-status').textContent,
+    line: window.__sending.querySelector('.send-status').textContent,
     log: window.__usb.log.slice(),
     violations: window.__usb.violations.slice(),
-    barHidden: document.querySelector('#tracks li .send progress').hidden,
+    barHidden: window.__sending.querySelector('.send progress').hidden,
   }));
 }
 
@@ -254,6 +261,9 @@ try {
     { name: 'no answer', calc: ['--silent'], o: {}, line: 'OVAL.92s not sent: the calculator does not answer: is it on, at the home screen' },
     { name: 'unplugged in the data packet', calc: [], o: { unplugAfter: 300 }, line: 'OVAL.92s not sent: the SilverLink was unplugged' },
     { name: 'sent again after all that', calc: [], o: {}, line: 'Sent OVAL.92s to the TI-92.', transcript: 'oval.92.transcript' },
+    // The last: it leaves the list empty.
+    { name: 'a track removed from the list while the cable is chosen is not sent', calc: [], o: { removeWhileChoosing: true },
+      line: 'OVAL.92s not sent: the track is no longer in the list', transcript: null },
   ];
   for (const c of cases) {
     const before = failures;
@@ -269,6 +279,8 @@ try {
     if (c.transcript) {
       check(transcript === fs.readFileSync(path.join(golden, 'link', c.transcript), 'latin1'),
         `${c.name}: the packets differ from the link libraries' ${c.transcript}:\n${transcript.slice(0, 400)}`);
+    } else if (c.transcript === null) {
+      check(transcript === '', `${c.name}: packets went to the calculator:\n${transcript.slice(0, 400)}`);
     }
     console.log(`${failures === before ? 'ok  ' : 'FAIL'} chromium: ${c.name}`);
   }
