@@ -66,8 +66,7 @@ void LoadOpenedTrack() {
   TrackInspection inspection;
   InspectTrackFile(path, Image, Opened.Area, inspection);
   if (inspection.Outcome != TrackOutcome::Sound) {
-    ByteSink err = ReportStream(stderr);
-    WriteReportText(err, Program, path, inspection);
+    WriteReportTextTo(stderr, Program, path, inspection);
     Refuse();
   }
   const TrackFileFields& fields = inspection.Fields;

@@ -278,11 +278,46 @@ void WriteReportJson(ByteSink& sink, const char* file, const TrackInspection& in
   }
 }
 
-ByteSink ReportStream(std::FILE* stream) {
-  ByteSink sink;
-  sink.Write = [](void* context, const uint8_t* bytes, int count) {
-    std::fwrite(bytes, 1, static_cast<size_t>(count), static_cast<std::FILE*>(context));
-  };
-  sink.Context = stream;
-  return sink;
+namespace {
+
+// A report on its way to a stream: one write of the whole report, or of
+// each block of a longer one (a very long file name).
+struct Gathered {
+  std::FILE* Stream;
+  int Count;
+  uint8_t Bytes[4096];
+};
+
+void HandOver(Gathered& gathered) {
+  std::fwrite(gathered.Bytes, 1, static_cast<size_t>(gathered.Count), gathered.Stream);
+  gathered.Count = 0;
+}
+
+void Gather(void* context, const uint8_t* bytes, int count) {
+  Gathered& gathered = *static_cast<Gathered*>(context);
+  while (count > 0) {
+    if (gathered.Count == static_cast<int>(sizeof gathered.Bytes)) HandOver(gathered);
+    const int room = static_cast<int>(sizeof gathered.Bytes) - gathered.Count;
+    const int n = count < room ? count : room;
+    std::memcpy(gathered.Bytes + gathered.Count, bytes, static_cast<size_t>(n));
+    gathered.Count += n;
+    bytes += n;
+    count -= n;
+  }
+}
+
+}  // namespace
+
+void WriteReportTextTo(std::FILE* stream, const char* program, const char* file, const TrackInspection& inspection) {
+  Gathered gathered{stream, 0, {}};
+  ByteSink sink{Gather, &gathered};
+  WriteReportText(sink, program, file, inspection);
+  HandOver(gathered);
+}
+
+void WriteReportJsonTo(std::FILE* stream, const char* file, const TrackInspection& inspection) {
+  Gathered gathered{stream, 0, {}};
+  ByteSink sink{Gather, &gathered};
+  WriteReportJson(sink, file, inspection);
+  HandOver(gathered);
 }

@@ -61,5 +61,8 @@ void WriteReportText(ByteSink& sink, const char* program, const char* file, cons
 // UTF-8 as U+FFFD).
 void WriteReportJson(ByteSink& sink, const char* file, const TrackInspection& inspection);
 
-// A sink onto a stdio stream: the report on standard output or error.
-ByteSink ReportStream(std::FILE* stream);
+// The same onto a stdio stream (standard output or error), the report
+// gathered and handed over in one write, so that a line on an unbuffered
+// standard error reaches it whole.
+void WriteReportTextTo(std::FILE* stream, const char* program, const char* file, const TrackInspection& inspection);
+void WriteReportJsonTo(std::FILE* stream, const char* file, const TrackInspection& inspection);

@@ -140,15 +140,13 @@ int InspectFile(const Options& options, const std::string& file) {
   TrackInspection inspection;
   InspectTrackFile(file.c_str(), image, colours, inspection);
   CheckInspectedTrack(colours, inspection);
-  ByteSink out = ReportStream(stdout);
   if (inspection.Outcome == TrackOutcome::Unreadable) {
-    ByteSink err = ReportStream(stderr);
-    WriteReportText(err, Program, file.c_str(), inspection);
-    if (options.Json) WriteReportJson(out, file.c_str(), inspection);
+    WriteReportTextTo(stderr, Program, file.c_str(), inspection);
+    if (options.Json) WriteReportJsonTo(stdout, file.c_str(), inspection);
     return StatusTrouble;
   }
-  if (options.Json) WriteReportJson(out, file.c_str(), inspection);
-  else WriteReportText(out, Program, file.c_str(), inspection);
+  if (options.Json) WriteReportJsonTo(stdout, file.c_str(), inspection);
+  else WriteReportTextTo(stdout, Program, file.c_str(), inspection);
   if (inspection.Outcome == TrackOutcome::Faulty) return StatusFaulty;
   if (!options.Png.empty() && !WritePicture(options.Png, inspection, colours, options.Scale)) return StatusTrouble;
   return options.Strict && inspection.WarningCount > 0 ? StatusFaulty : StatusSound;
