@@ -87,7 +87,7 @@
   // ---- Buttons.
   // A drawing in progress is lost by a new run or by leaving the page: ask.
   function drawingInProgress() {
-    return Boolean(Runs.displayOpen() && !Runs.current.ended);
+    return Runs.displayOpen();
   }
   const LeaveQuestion = 'The track being drawn is not saved yet. Leave it?';
   newButton.addEventListener('click', () => {
